@@ -1,0 +1,233 @@
+#include "content/ResDecode.h"
+
+#include "content/Messages.h"
+#include "platform/base/WinError.h"
+#include "platform/kernel/File.h"
+#include "platform/kernel/Resource.h"
+#include "platform/kernel/Thread.h"
+#include "platform/win/WinUser.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr DWORD kHeaderSize = 24;
+constexpr DWORD kEntrySize = 536;
+constexpr DWORD kEntryCount = 16;
+constexpr DWORD kDirectorySize = 4 + kEntryCount * kEntrySize; // 8,580
+constexpr DWORD kNameUnits = 260;
+
+DWORD ReadU32(const unsigned char* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<DWORD>(p[3]) << 24); }
+
+const wchar_t* const kLessonNames[] = { L"LessonOne", L"LessonTwo", L"LessonThree", L"LessonFour",
+    L"LessonFive", L"LessonSix", L"LessonSeven", L"LessonEight", L"LessonNine", L"LessonTen",
+    L"LessonEleven", L"LessonTwelve", L"LessonThirteen", L"LessonFourteen", L"LessonFifteen",
+    L"LessonSixteen" };
+
+// The store resource's bytes, or null.
+const unsigned char* LockStore(UINT nResID, DWORD& nSize)
+{
+    CString strName;
+    strName.Format(L"#%u", nResID);
+    HRSRC hRes = FindResourceW(nullptr, strName, L"RESDB");
+    if (!hRes)
+        return nullptr;
+    HGLOBAL hData = LoadResource(nullptr, hRes);
+    if (!hData)
+        return nullptr;
+    nSize = SizeofResource(nullptr, hRes);
+    return static_cast<const unsigned char*>(LockResource(hData));
+}
+
+} // namespace
+
+CResDecode::CResDecode(HWND* phOwner)
+    : m_phOwner(phOwner)
+{
+}
+
+CResDecode::~CResDecode()
+{
+    // A worker still running uses this object's fields: stop it and wait before they go.
+    m_bStop = 1;
+    _JoinWorker();
+}
+
+BOOL CResDecode::LoadIndex()
+{
+    m_mapIndex.clear();
+    m_dwStoreTotal = 0;
+
+    DWORD nSize = 0;
+    const unsigned char* pStore = LockStore(m_nResID, nSize);
+    if (!pStore || nSize < kHeaderSize + kDirectorySize)
+        return FALSE;
+
+    static const char16_t kMagic[10] = u"DB_SWFRES";
+    unsigned char magic[20];
+    for (int i = 0; i < 10; ++i) {
+        magic[2 * i] = static_cast<unsigned char>(kMagic[i] & 0xFF);
+        magic[2 * i + 1] = static_cast<unsigned char>(kMagic[i] >> 8);
+    }
+    if (std::memcmp(pStore, magic, sizeof magic) != 0)
+        return FALSE;
+    DWORD nDirectory = ReadU32(pStore + 20);
+    if (nDirectory != nSize - kDirectorySize)
+        return FALSE;
+    if (ReadU32(pStore + nDirectory) != kEntryCount)
+        return FALSE;
+
+    std::map<CString, LessonStoreEntry> mapIndex;
+    DWORD dwTotal = 0;
+    for (DWORD i = 0; i < kEntryCount; ++i) {
+        const unsigned char* pEntry = pStore + nDirectory + 4 + i * kEntrySize;
+        CString strName = CString::from_utf16le(pEntry, kNameUnits);
+        LessonStoreEntry entry { ReadU32(pEntry + 520), ReadU32(pEntry + 524), ReadU32(pEntry + 528),
+            ReadU32(pEntry + 532) };
+        mapIndex[strName] = entry;
+        dwTotal += entry.dwStored;
+    }
+    m_mapIndex = std::move(mapIndex);
+    m_dwStoreTotal = dwTotal;
+    return TRUE;
+}
+
+BOOL CResDecode::LessonIndexToName(int nIndex, CString& strName)
+{
+    if (static_cast<unsigned>(nIndex) > 15u)
+        return FALSE;
+    strName = kLessonNames[nIndex];
+    return TRUE;
+}
+
+const CString& CResDecode::Extract(int nIndex)
+{
+    m_strFilePath.Empty();
+    if (!LessonIndexToName(nIndex, m_strLessonName))
+        return m_strFilePath;
+    if (m_mapIndex.find(m_strLessonName) == m_mapIndex.end())
+        return m_strFilePath;
+
+    WCHAR szTemp[MAX_PATH] = {};
+    DWORD nTemp = GetTempPathW(MAX_PATH, szTemp);
+    // A folder that does not fit the buffer is a failure, not an empty name.
+    if (nTemp >= MAX_PATH)
+        return m_strFilePath;
+    CString strFolder = nTemp == 0 ? CString(L"C:") : CString(szTemp);
+
+    if (!EnsureDirectory(strFolder) && GetLastError() != ERROR_ALREADY_EXISTS)
+        return m_strFilePath;
+    strFolder.TrimRight(L'/');
+
+    CString strPath;
+    strPath.Format(L"%s/%s", strFolder.GetString(), L"data");
+    m_strFilePath = strPath;
+    m_bStop = 0;
+
+    std::uintptr_t hThread = _beginthreadex(nullptr, 0, &CResDecode::ExtractThread, this, 0, nullptr);
+    if (!hThread) {
+        // Nothing will post a completion: report the failure to the caller by an empty path.
+        m_strFilePath.Empty();
+        return m_strFilePath;
+    }
+    m_hThread = reinterpret_cast<HANDLE>(hThread);
+    return m_strFilePath;
+}
+
+void CResDecode::Cancel()
+{
+    m_bStop = 1;
+    _JoinWorker();
+    DeleteFileW(m_strFilePath);
+    m_strFilePath.Empty();
+}
+
+void CResDecode::_JoinWorker()
+{
+    // Whoever takes the handle out of the field ends its life: here, wait and close it.
+    HANDLE hThread = m_hThread.exchange(nullptr);
+    if (!hThread)
+        return;
+    WaitForSingleObject(hThread, INFINITE);
+    CloseHandle(hThread);
+}
+
+BOOL CResDecode::EnsureDirectory(const CString& strPath)
+{
+    if (strPath.GetLength() < 3)
+        return FALSE;
+    if (strPath[strPath.GetLength() - 1] == L':')
+        return TRUE;
+
+    WIN32_FIND_DATAW data;
+    HANDLE hFind = FindFirstFileW(strPath, &data);
+    if (hFind != INVALID_HANDLE_VALUE) {
+        FindClose(hFind);
+        return TRUE;
+    }
+
+    int nSlash = strPath.ReverseFind(L'/');
+    CString strParent = nSlash < 0 ? CString() : strPath.Left(nSlash);
+    hFind = FindFirstFileW(strParent, &data);
+    if (hFind == INVALID_HANDLE_VALUE)
+        EnsureDirectory(strParent);
+    else
+        FindClose(hFind);
+
+    return CreateDirectoryW(strPath, nullptr);
+}
+
+unsigned CResDecode::ExtractThread(void* pParam)
+{
+    auto* pThis = static_cast<CResDecode*>(pParam);
+    return pThis->_RunExtraction();
+}
+
+unsigned CResDecode::_RunExtraction()
+{
+    DWORD nSize = 0;
+    const unsigned char* pStore = LockStore(m_nResID, nSize);
+    auto it = m_mapIndex.find(m_strLessonName);
+    if (!pStore || it == m_mapIndex.end())
+        return 0;
+
+    const LessonStoreEntry& entry = it->second;
+    // The lesson's bytes must lie inside the data area, between the header and the directory.
+    const std::uint64_t nDataEnd = nSize >= kHeaderSize + kDirectorySize ? nSize - kDirectorySize : 0;
+    const bool bInside = entry.dwOffset >= kHeaderSize && entry.dwStored == entry.dwLength
+        && static_cast<std::uint64_t>(entry.dwOffset) + entry.dwLength <= nDataEnd;
+
+    int fd = -1;
+    WPARAM nResult = 0;
+    errno_t err = _wsopen_s(&fd, m_strFilePath, _O_RDWR | _O_CREAT | _O_TRUNC | _O_BINARY | _O_NOINHERIT,
+        _SH_DENYRW, _S_IREAD | _S_IWRITE);
+    if (err == 0 && fd != -1 && bInside) {
+        const unsigned char* pLesson = pStore + entry.dwOffset;
+        DWORD nDone = 0;
+        for (;;) {
+            if (m_bStop.load())
+                break;
+            DWORD nPiece = entry.dwLength - nDone < kPieceSize ? entry.dwLength - nDone : kPieceSize;
+            if (_write(fd, pLesson + nDone, nPiece) != static_cast<int>(nPiece))
+                break;
+            nDone += nPiece;
+            if (nDone == entry.dwLength) {
+                nResult = 1;
+                break;
+            }
+        }
+    }
+
+    HWND hOwner = m_phOwner ? *m_phOwner : nullptr;
+    if (hOwner && IsWindow(hOwner)) {
+        PostMessageW(hOwner, WM_MOVIE_EXTRACTED, nResult, static_cast<LPARAM>(fd));
+    } else if (fd != -1) {
+        // Nobody will receive the descriptor: close it here.
+        _close(fd);
+    }
+
+    HANDLE hThread = m_hThread.exchange(nullptr);
+    if (hThread)
+        CloseHandle(hThread);
+    return 0;
+}

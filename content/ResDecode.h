@@ -1,0 +1,58 @@
+// The lesson store: a resource that packs the sixteen lesson cartoons behind a directory, and the
+// extraction of one cartoon into the temporary file "data" on a worker thread.
+//
+// Arrangement of the lesson data (written by tools/storepack): the cartoons stand one after the
+// other; an entry's second value is the offset of its first byte from the start of the resource, its
+// third the number of bytes stored (equal to the first, the length), its fourth is reserved (0).
+#pragma once
+
+#include "platform/base/CString.h"
+
+#include <atomic>
+#include <map>
+
+struct LessonStoreEntry {
+    DWORD dwLength;   // length of the lesson's SWF file
+    DWORD dwOffset;   // offset of its first byte from the start of the resource
+    DWORD dwStored;   // bytes stored for it; summed into the store total
+    DWORD dwReserved; // 0
+};
+
+class CResDecode {
+public:
+    explicit CResDecode(HWND* phOwner);
+    virtual ~CResDecode();
+    CResDecode(const CResDecode&) = delete;
+    CResDecode& operator=(const CResDecode&) = delete;
+
+    // Checks the store's header and reads its directory. FALSE leaves the directory empty.
+    BOOL LoadIndex();
+    // "LessonOne" ... "LessonSixteen" for 0 to 15; FALSE (output untouched) for any other index.
+    static BOOL LessonIndexToName(int nIndex, CString& strName);
+
+    // Starts writing lesson nIndex into the temporary file; returns its path, or an empty path when
+    // nothing was started. Completion is posted to the owner as WM_MOVIE_EXTRACTED.
+    const CString& Extract(int nIndex);
+    // Stops and joins a running worker, deletes the temporary file and empties the path.
+    void Cancel();
+    // TRUE when the folder exists or was created; GetLastError tells why not.
+    BOOL EnsureDirectory(const CString& strPath);
+
+    static unsigned ExtractThread(void* pParam);
+
+    UINT m_nResID { 5000 };
+    std::atomic<HANDLE> m_hThread { nullptr };
+    std::atomic<LONG> m_bStop { 0 };
+    HWND* m_phOwner { nullptr };
+    DWORD m_dwStoreTotal { 0 };
+    std::map<CString, LessonStoreEntry> m_mapIndex;
+    CString m_strFilePath;
+    CString m_strLessonName;
+
+    // Bytes written between two looks at the stop flag.
+    static constexpr DWORD kPieceSize = 64 * 1024;
+
+private:
+    void _JoinWorker();
+    unsigned _RunExtraction();
+};

@@ -1,0 +1,74 @@
+// Files, folders and descriptors, with the sharing rules the system relies on.
+// [X] GetTempPathW: the user's private temporary folder (0700, owned, never a symlink), '/'-terminated
+// [X] FindFirstFileW/FindClose: existence test; a path ending in '/' is never found
+// [X] CreateDirectoryW (ERROR_ALREADY_EXISTS, ERROR_PATH_NOT_FOUND), DeleteFileW
+// [X] _wsopen_s/_write/_close: no symlinks followed, close-on-exec; _SH_DENYRW emulated in-process:
+//     while such a descriptor is open, opening or deleting the same file fails
+// [ ] wildcards in FindFirstFileW; sharing across processes
+#pragma once
+
+#include "platform/base/Types.h"
+
+#include <optional>
+#include <string>
+
+#define _O_RDONLY 0x0000
+#define _O_WRONLY 0x0001
+#define _O_RDWR 0x0002
+#define _O_APPEND 0x0008
+#define _O_CREAT 0x0100
+#define _O_TRUNC 0x0200
+#define _O_EXCL 0x0400
+#define _O_TEXT 0x4000
+#define _O_BINARY 0x8000
+#define _O_NOINHERIT 0x0080
+
+#define _SH_DENYRW 0x10
+#define _SH_DENYWR 0x20
+#define _SH_DENYRD 0x30
+#define _SH_DENYNO 0x40
+
+#define _S_IREAD 0x0100
+#define _S_IWRITE 0x0080
+
+#define FILE_ATTRIBUTE_DIRECTORY 0x10u
+#define FILE_ATTRIBUTE_NORMAL 0x80u
+
+struct WIN32_FIND_DATAW {
+    DWORD dwFileAttributes;
+    DWORD nFileSizeHigh;
+    DWORD nFileSizeLow;
+    WCHAR cFileName[MAX_PATH];
+};
+using LPWIN32_FIND_DATAW = WIN32_FIND_DATAW*;
+struct SECURITY_ATTRIBUTES;
+using LPSECURITY_ATTRIBUTES = SECURITY_ATTRIBUTES*;
+
+DWORD GetTempPathW(DWORD buffer_length, LPWSTR buffer);
+HANDLE FindFirstFileW(LPCWSTR path, LPWIN32_FIND_DATAW data);
+BOOL FindClose(HANDLE find);
+BOOL CreateDirectoryW(LPCWSTR path, LPSECURITY_ATTRIBUTES attributes);
+BOOL DeleteFileW(LPCWSTR path);
+
+errno_t _wsopen_s(int* fd, const wchar_t* path, int open_flags, int share_flags, int permission);
+int _write(int fd, const void* buffer, unsigned int count);
+int _read(int fd, void* buffer, unsigned int count);
+int _close(int fd);
+
+namespace platform {
+
+enum class TempPathMode {
+    Private,  // the user's private folder, created and checked on first use (the default)
+    Fixed,    // a folder a test chose, returned as it stands
+    Failing,  // GetTempPathW fails and returns 0
+};
+
+// Tests choose what GetTempPathW reports.
+void set_temp_path_for_testing(TempPathMode mode, std::wstring folder = {});
+// The private folder GetTempPathW reports by default, without its trailing '/'; nothing when it
+// cannot be made safe.
+std::optional<std::string> private_temp_folder();
+// True while a descriptor opened with _SH_DENYRW holds the file at `path`.
+bool is_held_exclusively(const std::wstring& path);
+
+} // namespace platform
