@@ -1,0 +1,304 @@
+// Cairo drawing of shapes, buttons and the display list.
+#include "platform/flash/swf/Renderer.h"
+
+#include "platform/flash/swf/Movie.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace platform::swf {
+
+namespace {
+
+    constexpr int k_max_nesting = 4; // buttons inside buttons
+    constexpr double k_gradient_half_size = 16384.0;
+
+    cairo_matrix_t to_cairo(const Matrix& m)
+    {
+        cairo_matrix_t out;
+        cairo_matrix_init(&out, m.a, m.b, m.c, m.d, m.tx, m.ty);
+        return out;
+    }
+
+    void set_source(cairo_t* cr, Rgba c)
+    {
+        cairo_set_source_rgba(cr, c.r / 255.0, c.g / 255.0, c.b / 255.0, c.a / 255.0);
+    }
+
+    void add_edges(cairo_t* cr, const StyledPath& path)
+    {
+        const TwipPoint* pen = nullptr;
+        for (const Edge& edge : path.edges) {
+            if (!pen || !(*pen == edge.from))
+                cairo_move_to(cr, edge.from.x, edge.from.y);
+            if (edge.curved) {
+                double c1x = edge.from.x + 2.0 / 3.0 * (edge.control.x - edge.from.x);
+                double c1y = edge.from.y + 2.0 / 3.0 * (edge.control.y - edge.from.y);
+                double c2x = edge.to.x + 2.0 / 3.0 * (edge.control.x - edge.to.x);
+                double c2y = edge.to.y + 2.0 / 3.0 * (edge.control.y - edge.to.y);
+                cairo_curve_to(cr, c1x, c1y, c2x, c2y, edge.to.x, edge.to.y);
+            } else {
+                cairo_line_to(cr, edge.to.x, edge.to.y);
+            }
+            pen = &edge.to;
+        }
+    }
+
+    // A gradient pattern in shape space, or null when the gradient cannot be drawn.
+    cairo_pattern_t* gradient_pattern(const FillStyle& style, const ColorTransform& colour)
+    {
+        Matrix inverse;
+        if (style.stops.empty() || !style.matrix.invert(inverse))
+            return nullptr;
+        cairo_pattern_t* pattern = style.kind == FillKind::LinearGradient
+            ? cairo_pattern_create_linear(-k_gradient_half_size, 0, k_gradient_half_size, 0)
+            : cairo_pattern_create_radial(0, 0, 0, 0, 0, k_gradient_half_size);
+        for (const GradientStop& stop : style.stops) {
+            Rgba c = colour.apply(stop.colour);
+            cairo_pattern_add_color_stop_rgba(
+                pattern, stop.ratio / 255.0, c.r / 255.0, c.g / 255.0, c.b / 255.0, c.a / 255.0);
+        }
+        cairo_matrix_t m = to_cairo(inverse);
+        cairo_pattern_set_matrix(pattern, &m);
+        return pattern;
+    }
+
+    // False when the style draws nothing.
+    bool set_fill_source(cairo_t* cr, const FillStyle& style, const ColorTransform& colour)
+    {
+        if (style.kind == FillKind::Bitmap)
+            return false;
+        if (style.kind != FillKind::Solid) {
+            if (cairo_pattern_t* pattern = gradient_pattern(style, colour)) {
+                cairo_set_source(cr, pattern);
+                cairo_pattern_destroy(pattern);
+                return true;
+            }
+        }
+        set_source(cr, colour.apply(style.colour));
+        return true;
+    }
+
+    // Line width in user units: the style's width, at least one device pixel.
+    double line_width(cairo_t* cr, std::uint16_t twips)
+    {
+        double dx = 1, dy = 0, ex = 0, ey = 1;
+        cairo_user_to_device_distance(cr, &dx, &dy);
+        cairo_user_to_device_distance(cr, &ex, &ey);
+        double device_per_user = std::sqrt(std::abs(dx * ey - dy * ex));
+        if (!(device_per_user > 0))
+            return twips;
+        return std::max<double>(twips, 1.0 / device_per_user);
+    }
+
+    class FrameDrawer {
+    public:
+        FrameDrawer(
+            cairo_t* cr, const Movie& movie, const Matrix& view, const ButtonLookFunction& looks)
+            : m_cr(cr)
+            , m_movie(movie)
+            , m_view(view)
+            , m_looks(looks)
+        {
+        }
+
+        void draw_list(const DisplayList& list);
+
+    private:
+        void draw_character(std::uint16_t id, const Matrix& m, const ColorTransform& cx,
+            ButtonLook look, int nesting);
+        void draw_shape(const Shape& shape, const Matrix& m, const ColorTransform& cx);
+        void draw_button(const Button& button, const Matrix& m, const ColorTransform& cx,
+            ButtonLook look, int nesting);
+        bool set_matrix(const Matrix& m);
+        void push_clip(const Placement& placement);
+
+        cairo_t* m_cr;
+        const Movie& m_movie;
+        Matrix m_view;
+        const ButtonLookFunction& m_looks;
+        std::vector<std::uint16_t> m_clips; // clip depths in force, innermost last
+    };
+
+    bool FrameDrawer::set_matrix(const Matrix& m)
+    {
+        Matrix full = m_view.multiplied(m), ignored;
+        if (!full.invert(ignored))
+            return false; // a degenerate matrix would put the context in an error state
+        cairo_matrix_t cm = to_cairo(full);
+        cairo_set_matrix(m_cr, &cm);
+        return true;
+    }
+
+    void FrameDrawer::draw_shape(const Shape& shape, const Matrix& m, const ColorTransform& cx)
+    {
+        cairo_save(m_cr);
+        if (set_matrix(m)) {
+            cairo_set_fill_rule(m_cr, CAIRO_FILL_RULE_EVEN_ODD);
+            for (const StyledPath& path : shape.fills) {
+                if (path.style >= shape.fill_styles.size()
+                    || !set_fill_source(m_cr, shape.fill_styles[path.style], cx))
+                    continue;
+                cairo_new_path(m_cr);
+                add_edges(m_cr, path);
+                cairo_fill(m_cr);
+            }
+            cairo_set_line_cap(m_cr, CAIRO_LINE_CAP_ROUND);
+            cairo_set_line_join(m_cr, CAIRO_LINE_JOIN_ROUND);
+            for (const StyledPath& path : shape.lines) {
+                if (path.style >= shape.line_styles.size())
+                    continue;
+                const LineStyle& style = shape.line_styles[path.style];
+                set_source(m_cr, cx.apply(style.colour));
+                cairo_set_line_width(m_cr, line_width(m_cr, style.width));
+                cairo_new_path(m_cr);
+                add_edges(m_cr, path);
+                cairo_stroke(m_cr);
+            }
+        }
+        cairo_restore(m_cr);
+    }
+
+    void FrameDrawer::draw_button(const Button& button, const Matrix& m, const ColorTransform& cx,
+        ButtonLook look, int nesting)
+    {
+        std::uint8_t bit = look == ButtonLook::Down ? k_button_down
+            : look == ButtonLook::Over              ? k_button_over
+                                                    : k_button_up;
+        for (const ButtonRecord& record : button.records) {
+            if (record.states & bit)
+                draw_character(record.character, m.multiplied(record.matrix),
+                    cx.combined(record.colour), ButtonLook::Up, nesting + 1);
+        }
+    }
+
+    void FrameDrawer::draw_character(
+        std::uint16_t id, const Matrix& m, const ColorTransform& cx, ButtonLook look, int nesting)
+    {
+        if (nesting > k_max_nesting)
+            return;
+        if (const Shape* shape = m_movie.shape(id))
+            draw_shape(*shape, m, cx);
+        else if (const Button* button = m_movie.button(id))
+            draw_button(*button, m, cx, look, nesting);
+    }
+
+    void FrameDrawer::push_clip(const Placement& placement)
+    {
+        cairo_save(m_cr);
+        m_clips.push_back(placement.clip_depth);
+        const Shape* shape = m_movie.shape(placement.character);
+        cairo_new_path(m_cr);
+        if (shape && set_matrix(placement.matrix)) {
+            for (const StyledPath& path : shape->fills)
+                add_edges(m_cr, path);
+        }
+        cairo_identity_matrix(m_cr);
+        cairo_set_fill_rule(m_cr, CAIRO_FILL_RULE_WINDING);
+        cairo_clip(m_cr);
+    }
+
+    void FrameDrawer::draw_list(const DisplayList& list)
+    {
+        for (const Placement& item : list.items()) {
+            while (!m_clips.empty() && m_clips.back() < item.depth) {
+                m_clips.pop_back();
+                cairo_restore(m_cr);
+            }
+            if (item.clip_depth > item.depth) {
+                push_clip(item);
+                continue;
+            }
+            ButtonLook look = m_looks ? m_looks(item.depth) : ButtonLook::Up;
+            draw_character(item.character, item.matrix, item.colour, look, 0);
+        }
+        for (; !m_clips.empty(); m_clips.pop_back())
+            cairo_restore(m_cr);
+    }
+
+} // namespace
+
+Viewport Viewport::show_all(const TwipRect& stage, const DeviceRect& destination)
+{
+    Viewport view;
+    view.m_destination = destination;
+    double width = std::max(1, stage.width()), height = std::max(1, stage.height());
+    view.m_scale = std::max(0.0, std::min(destination.width / width, destination.height / height));
+    view.m_origin_x = stage.x_min;
+    view.m_origin_y = stage.y_min;
+    DeviceRect& area = view.m_stage_area;
+    area.width = width * view.m_scale;
+    area.height = height * view.m_scale;
+    area.x = destination.x + (destination.width - area.width) / 2;
+    area.y = destination.y + (destination.height - area.height) / 2;
+    return view;
+}
+
+Matrix Viewport::stage_to_device() const
+{
+    Matrix m;
+    m.a = m.d = m_scale;
+    m.tx = m_stage_area.x - m_origin_x * m_scale;
+    m.ty = m_stage_area.y - m_origin_y * m_scale;
+    return m;
+}
+
+void Viewport::to_stage(double device_x, double device_y, double& x, double& y) const
+{
+    double scale = m_scale > 0 ? m_scale : 1;
+    x = (device_x - m_stage_area.x) / scale + m_origin_x;
+    y = (device_y - m_stage_area.y) / scale + m_origin_y;
+}
+
+void render_display_list(cairo_t* cr, const Movie& movie, const DisplayList& list,
+    const Viewport& viewport, const ButtonLookFunction& looks)
+{
+    if (!cr || cairo_status(cr) != CAIRO_STATUS_SUCCESS)
+        return;
+    const DeviceRect& dest = viewport.destination();
+    const DeviceRect& area = viewport.stage_area();
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_rectangle(cr, dest.x, dest.y, dest.width, dest.height);
+    cairo_clip(cr);
+    set_source(cr, movie.background());
+    cairo_paint(cr);
+    if (viewport.scale() > 0) {
+        cairo_rectangle(cr, area.x, area.y, area.width, area.height);
+        cairo_clip(cr);
+        FrameDrawer(cr, movie, viewport.stage_to_device(), looks).draw_list(list);
+    }
+    cairo_restore(cr);
+}
+
+void render(cairo_t* cr, const Player& player, const DeviceRect& destination)
+{
+    Viewport viewport = Viewport::show_all(player.movie().stage_twips(), destination);
+    ButtonLookFunction looks = [&player](std::uint16_t depth) { return player.button_look(depth); };
+    render_display_list(cr, player.movie(), player.display_list(), viewport, looks);
+}
+
+bool render_to_pixels(const Player& player, std::uint32_t* pixels, int width, int height,
+    int stride_bytes, const DeviceRect& destination)
+{
+    if (!pixels || width <= 0 || height <= 0
+        || stride_bytes < cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width))
+        return false;
+    using SurfacePtr = std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)>;
+    using ContextPtr = std::unique_ptr<cairo_t, decltype(&cairo_destroy)>;
+    SurfacePtr surface(cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(pixels),
+                           CAIRO_FORMAT_ARGB32, width, height, stride_bytes),
+        &cairo_surface_destroy);
+    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS)
+        return false;
+    ContextPtr cr(cairo_create(surface.get()), &cairo_destroy);
+    render(cr.get(), player, destination);
+    cairo_surface_flush(surface.get());
+    return cairo_status(cr.get()) == CAIRO_STATUS_SUCCESS;
+}
+
+} // namespace platform::swf
