@@ -89,6 +89,27 @@ std::optional<std::string> private_temp_folder()
     return folder;
 }
 
+namespace {
+std::mutex s_write_hook_lock;
+std::function<std::optional<int>(int, unsigned)> s_write_hook;
+} // namespace
+
+void set_write_hook_for_testing(std::function<std::optional<int>(int fd, unsigned count)> hook)
+{
+    std::lock_guard guard(s_write_hook_lock);
+    s_write_hook = std::move(hook);
+}
+
+std::optional<int> run_write_hook(int fd, unsigned count)
+{
+    std::function<std::optional<int>(int, unsigned)> hook;
+    {
+        std::lock_guard guard(s_write_hook_lock);
+        hook = s_write_hook;
+    }
+    return hook ? hook(fd, count) : std::nullopt;
+}
+
 bool is_held_exclusively(const std::wstring& path)
 {
     std::lock_guard guard(shares().lock);
@@ -255,6 +276,8 @@ int _write(int fd, const void* buffer, unsigned int count)
         errno = EBADF;
         return -1;
     }
+    if (auto forced = platform::run_write_hook(fd, count))
+        return *forced;
     auto const* p = static_cast<const unsigned char*>(buffer);
     unsigned int done = 0;
     while (done < count) {

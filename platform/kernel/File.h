@@ -9,6 +9,7 @@
 
 #include "platform/base/Types.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -70,5 +71,8 @@ void set_temp_path_for_testing(TempPathMode mode, std::wstring folder = {});
 std::optional<std::string> private_temp_folder();
 // True while a descriptor opened with _SH_DENYRW holds the file at `path`.
 bool is_held_exclusively(const std::wstring& path);
+// Runs before every _write; a value it returns is what _write returns instead of writing. For tests
+// that need a write to fail, or to stop a writer in the middle of its work. Empty: no hook.
+void set_write_hook_for_testing(std::function<std::optional<int>(int fd, unsigned count)> hook);
 
 } // namespace platform

@@ -1,0 +1,298 @@
+// Writing a lesson into the temporary file on the worker thread: completion, cancellation, failures.
+#include "content/Messages.h"
+#include "content/ResDecode.h"
+#include "platform/base/WinError.h"
+#include "platform/kernel/File.h"
+#include "platform/kernel/Resource.h"
+#include "platform/kernel/Thread.h"
+#include "platform/win/WinUser.h"
+#include "StoreFixture.h"
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <thread>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Completion {
+    bool posted { false };
+    WPARAM complete { 0 };
+    int fd { -1 };
+};
+
+class ExtractionTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/extraction-test-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        root = pattern;
+        temp_folder = root / "temp";
+        platform::set_temp_path_for_testing(platform::TempPathMode::Fixed,
+            CString::from_utf8(temp_folder.string() + "/").str());
+        WNDCLASSW wc {};
+        wc.lpfnWndProc = DefWindowProcW;
+        wc.lpszClassName = L"ExtractionOwner";
+        RegisterClassW(&wc);
+        owner = CreateWindowExW(0, L"ExtractionOwner", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+        ASSERT_NE(owner, nullptr);
+    }
+    void TearDown() override
+    {
+        if (owner)
+            DestroyWindow(owner);
+        platform::set_write_hook_for_testing({});
+        platform::set_temp_path_for_testing(platform::TempPathMode::Private);
+        platform::set_thread_start_failure_for_testing(false);
+        platform::ResourceTable::the().reset_for_testing();
+        fs::remove_all(root);
+    }
+
+    void install(const std::vector<FixtureLesson>& lessons)
+    {
+        lessons_ = lessons;
+        platform::ResourceTable::the().add_for_testing(L"RESDB", 5000, build_store(lessons));
+    }
+
+    // Waits for the worker without a clock: the worker posts before it lets go of its handle.
+    static void wait_for_worker(CResDecode& store)
+    {
+        HANDLE thread = store.m_hThread.load();
+        if (thread)
+            WaitForSingleObject(thread, INFINITE);
+    }
+
+    Completion take_completion()
+    {
+        Completion result;
+        MSG msg;
+        while (PeekMessageW(&msg, owner, 0, 0, PM_REMOVE)) {
+            if (msg.message != WM_MOVIE_EXTRACTED)
+                continue;
+            EXPECT_FALSE(result.posted) << "one completion per extraction";
+            result = { true, msg.wParam, static_cast<int>(msg.lParam) };
+        }
+        return result;
+    }
+
+    static std::vector<unsigned char> read_all(const fs::path& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
+    }
+
+    fs::path root;
+    fs::path temp_folder;
+    HWND owner { nullptr };
+    std::vector<FixtureLesson> lessons_;
+};
+
+} // namespace
+
+TEST_F(ExtractionTest, WritesTheLessonByteForByteAndPostsAnOpenDescriptor)
+{
+    install(sixteen_lessons(12, 3 * CResDecode::kPieceSize + 123));
+    CResDecode store(&owner);
+    ASSERT_TRUE(store.LoadIndex());
+
+    CString path = store.Extract(12);
+    EXPECT_EQ(path.to_utf8(), (temp_folder / "data").string()) << "one separator before data";
+    EXPECT_TRUE(fs::is_directory(temp_folder)) << "a missing folder is created first";
+    wait_for_worker(store);
+
+    Completion done = take_completion();
+    ASSERT_TRUE(done.posted);
+    EXPECT_EQ(done.complete, 1u);
+    ASSERT_NE(done.fd, -1);
+    EXPECT_NE(fcntl(done.fd, F_GETFD), -1) << "the descriptor arrives open";
+    EXPECT_EQ(read_all(temp_folder / "data"), lessons_[12].bytes);
+
+    EXPECT_FALSE(DeleteFileW(path)) << "nobody deletes the file while the descriptor is open";
+    EXPECT_EQ(_close(done.fd), 0);
+    store.Cancel();
+    EXPECT_FALSE(fs::exists(temp_folder / "data"));
+    EXPECT_TRUE(store.m_strFilePath.IsEmpty());
+    EXPECT_EQ(store.m_hThread.load(), nullptr);
+}
+
+TEST_F(ExtractionTest, CancelDuringWritingStopsAfterTheCurrentPiece)
+{
+    install(sixteen_lessons(4, 20 * CResDecode::kPieceSize));
+    CResDecode store(&owner);
+    ASSERT_TRUE(store.LoadIndex());
+
+    std::atomic<int> pieces { 0 };
+    platform::set_write_hook_for_testing([&](int, unsigned) -> std::optional<int> {
+        if (++pieces == 2) {
+            // Hold the second piece until the cancel has raised the stop flag.
+            while (store.m_bStop.load() == 0)
+                std::this_thread::yield();
+        }
+        return std::nullopt;
+    });
+    CString path = store.Extract(4);
+    ASSERT_FALSE(path.IsEmpty());
+    while (pieces.load() < 2)
+        std::this_thread::yield();
+    store.Cancel();
+
+    EXPECT_EQ(pieces.load(), 2) << "no piece after the stop flag";
+    EXPECT_TRUE(store.m_strFilePath.IsEmpty());
+    EXPECT_EQ(store.m_hThread.load(), nullptr);
+    Completion done = take_completion();
+    ASSERT_TRUE(done.posted);
+    EXPECT_EQ(done.complete, 0u);
+    ASSERT_NE(done.fd, -1);
+    // The deletion in Cancel failed: the descriptor was still open.
+    EXPECT_EQ(fs::file_size(temp_folder / "data"), 2 * CResDecode::kPieceSize);
+    _close(done.fd);
+    EXPECT_TRUE(DeleteFileW(path));
+}
+
+TEST_F(ExtractionTest, ShortWriteAndUnopenableFileReportIncomplete)
+{
+    install(sixteen_lessons());
+    CResDecode store(&owner);
+    ASSERT_TRUE(store.LoadIndex());
+
+    platform::set_write_hook_for_testing([](int, unsigned count) -> std::optional<int> { return static_cast<int>(count) - 1; });
+    store.Extract(1);
+    wait_for_worker(store);
+    Completion shortWrite = take_completion();
+    ASSERT_TRUE(shortWrite.posted);
+    EXPECT_EQ(shortWrite.complete, 0u);
+    EXPECT_NE(shortWrite.fd, -1);
+    platform::set_write_hook_for_testing({});
+
+    // The first descriptor still holds the file: the next extraction cannot open it.
+    store.Extract(2);
+    wait_for_worker(store);
+    Completion blocked = take_completion();
+    ASSERT_TRUE(blocked.posted);
+    EXPECT_EQ(blocked.complete, 0u);
+    EXPECT_EQ(blocked.fd, -1);
+    _close(shortWrite.fd);
+    store.Cancel();
+}
+
+TEST_F(ExtractionTest, RequestsThatStartNothing)
+{
+    install(sixteen_lessons());
+    CResDecode store(&owner);
+    ASSERT_TRUE(store.LoadIndex());
+    for (int index : { 16, -1 }) {
+        EXPECT_TRUE(store.Extract(index).IsEmpty()) << index;
+        EXPECT_EQ(store.m_hThread.load(), nullptr);
+    }
+
+    platform::set_temp_path_for_testing(platform::TempPathMode::Failing);
+    SetLastError(1234);
+    EXPECT_TRUE(store.Extract(0).IsEmpty()) << "the fallback folder C: is refused";
+    EXPECT_EQ(GetLastError(), 1234u) << "the refusal leaves the last error alone";
+
+    platform::set_temp_path_for_testing(platform::TempPathMode::Fixed, std::wstring(300, L'a'));
+    EXPECT_TRUE(store.Extract(0).IsEmpty()) << "a folder longer than the buffer";
+
+    std::ofstream(root / "blocker") << "x";
+    platform::set_temp_path_for_testing(platform::TempPathMode::Fixed, CString::from_utf8((root / "blocker/sub/").string()).str());
+    EXPECT_TRUE(store.Extract(0).IsEmpty()) << "the folder cannot be created";
+
+    platform::set_temp_path_for_testing(platform::TempPathMode::Fixed, CString::from_utf8(temp_folder.string() + "/").str());
+    platform::set_thread_start_failure_for_testing(true);
+    EXPECT_TRUE(store.Extract(0).IsEmpty()) << "a thread that cannot start is reported by an empty path";
+    EXPECT_TRUE(store.m_strFilePath.IsEmpty());
+    EXPECT_FALSE(take_completion().posted);
+}
+
+TEST_F(ExtractionTest, WithoutAnOwnerWindowTheWorkerClosesTheDescriptor)
+{
+    install(sixteen_lessons());
+    HWND gone = owner;
+    DestroyWindow(owner);
+    owner = nullptr;
+    HWND stale = gone;
+    CResDecode store(&stale);
+    ASSERT_TRUE(store.LoadIndex());
+    CString path = store.Extract(0);
+    wait_for_worker(store);
+    EXPECT_TRUE(DeleteFileW(path)) << "no descriptor is left holding the file";
+}
+
+TEST_F(ExtractionTest, LessonBytesOutsideTheDataAreaAreNeverRead)
+{
+    auto store_bytes = build_store(sixteen_lessons());
+    std::size_t directory = store_bytes.size() - 8580;
+    // Entry 0 names LessonOne; point its offset into the directory, past the data area.
+    put_u32(store_bytes, directory + 4 + 524, static_cast<std::uint32_t>(directory));
+    platform::ResourceTable::the().add_for_testing(L"RESDB", 5000, store_bytes);
+    CResDecode store(&owner);
+    ASSERT_TRUE(store.LoadIndex());
+    store.Extract(0);
+    wait_for_worker(store);
+    Completion done = take_completion();
+    ASSERT_TRUE(done.posted);
+    EXPECT_EQ(done.complete, 0u);
+    EXPECT_EQ(fs::file_size(temp_folder / "data"), 0u);
+    _close(done.fd);
+    store.Cancel();
+}
+
+TEST_F(ExtractionTest, EnsureDirectoryCases)
+{
+    CResDecode store(&owner);
+    SetLastError(77);
+    EXPECT_FALSE(store.EnsureDirectory(L"C:"));
+    EXPECT_EQ(GetLastError(), 77u);
+    EXPECT_TRUE(store.EnsureDirectory(L"abc:")) << "a name ending in a colon counts as a drive";
+
+    CString nested = CString::from_utf8((root / "x/y/z").string());
+    EXPECT_TRUE(store.EnsureDirectory(nested));
+    EXPECT_TRUE(fs::is_directory(root / "x/y/z"));
+    EXPECT_TRUE(store.EnsureDirectory(nested)) << "an existing folder";
+
+    // A trailing separator ends in a creation that fails with ERROR_ALREADY_EXISTS.
+    EXPECT_FALSE(store.EnsureDirectory(nested + L"/"));
+    EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
+
+    // A relative name without a separator: the empty parent is tried, then the name is created.
+    auto here = fs::current_path();
+    fs::current_path(root);
+    EXPECT_TRUE(store.EnsureDirectory(L"plain"));
+    fs::current_path(here);
+    EXPECT_TRUE(fs::is_directory(root / "plain"));
+}
+
+TEST_F(ExtractionTest, DestroyingTheStoreJoinsARunningWorker)
+{
+    install(sixteen_lessons(2, 8 * CResDecode::kPieceSize));
+    std::atomic<bool> writing { false };
+    std::atomic<CResDecode*> live { nullptr };
+    platform::set_write_hook_for_testing([&](int, unsigned) -> std::optional<int> {
+        writing = true;
+        // Hold the first piece until the destructor has raised the stop flag.
+        while (live.load()->m_bStop.load() == 0)
+            std::this_thread::yield();
+        return std::nullopt;
+    });
+    CString path;
+    {
+        CResDecode store(&owner);
+        live = &store;
+        ASSERT_TRUE(store.LoadIndex());
+        path = store.Extract(2);
+        while (!writing.load())
+            std::this_thread::yield();
+    } // the destructor stops and joins the worker before the fields go
+    Completion done = take_completion();
+    ASSERT_TRUE(done.posted);
+    EXPECT_EQ(done.complete, 0u);
+    _close(done.fd);
+    DeleteFileW(path);
+}

@@ -1,0 +1,98 @@
+// The catalogue reader: loading from a resource and reading attributes as text or integers.
+#include "content/XmlFactory.h"
+#include "platform/kernel/Resource.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <tinyxml.h>
+
+namespace {
+
+struct XmlFactoryTest : ::testing::Test {
+    void TearDown() override { platform::ResourceTable::the().reset_for_testing(); }
+
+    // Loads `xml` as resource "XML" 5000 into `factory` and returns the root element.
+    TiXmlElement* load(CXmlFactory& factory, const std::string& xml)
+    {
+        platform::ResourceTable::the().add_for_testing(L"XML", 5000, { xml.begin(), xml.end() });
+        EXPECT_TRUE(factory.LoadFromResource(5000, L"XML"));
+        return factory.m_pDoc ? factory.m_pDoc->FirstChildElement() : nullptr;
+    }
+};
+
+const std::string kBom = "\xEF\xBB\xBF";
+
+} // namespace
+
+TEST_F(XmlFactoryTest, IntegerAttributesFollowTheRuntimeRules)
+{
+    CXmlFactory factory;
+    TiXmlElement* root = load(factory, kBom + "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n"
+        "<LessonSet><Lesson empty=\"\" mixed=\" 12a\" letters=\"abc\" minus=\"-5\"/></LessonSet>\r\n");
+    ASSERT_NE(root, nullptr);
+    TiXmlElement* lesson = root->FirstChildElement();
+    struct Case {
+        const wchar_t* name;
+        BOOL found;
+        int value;
+    } const cases[] = {
+        { L"empty", TRUE, -1 }, { L"mixed", TRUE, 12 }, { L"letters", TRUE, 0 }, { L"minus", TRUE, -5 },
+        { L"absent", FALSE, 77 }, { L"Empty", FALSE, 77 },
+    };
+    for (auto const& c : cases) {
+        int value = 77;
+        EXPECT_EQ(CXmlFactory::GetIntAttribute(lesson, c.name, value), c.found) << CString(c.name).to_utf8();
+        EXPECT_EQ(value, c.value) << CString(c.name).to_utf8();
+    }
+}
+
+TEST_F(XmlFactoryTest, TextAttributesArriveAsWideTextWithEntitiesDecoded)
+{
+    CXmlFactory factory;
+    TiXmlElement* root = load(factory, kBom + "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n"
+        "<!-- lessons -->\r\n<Whatever><Lesson title=\"第十一课：常见死活（上）\" amp=\"a &amp; b &lt;c&gt;\" "
+        "blank=\"\"/></Whatever>\r\n");
+    ASSERT_NE(root, nullptr);
+    EXPECT_STREQ(root->Value(), "Whatever") << "the first element is the root, whatever its name";
+    TiXmlElement* lesson = root->FirstChildElement();
+    CString text(L"unchanged");
+    EXPECT_TRUE(CXmlFactory::GetAttribute(lesson, L"title", text));
+    EXPECT_EQ(text, L"第十一课：常见死活（上）");
+    EXPECT_TRUE(CXmlFactory::GetAttribute(lesson, L"amp", text));
+    EXPECT_EQ(text, L"a & b <c>");
+    EXPECT_TRUE(CXmlFactory::GetAttribute(lesson, L"blank", text));
+    EXPECT_TRUE(text.IsEmpty());
+    text = L"unchanged";
+    EXPECT_FALSE(CXmlFactory::GetAttribute(lesson, L"missing", text));
+    EXPECT_EQ(text, L"unchanged");
+    EXPECT_FALSE(CXmlFactory::GetAttribute(nullptr, L"title", text));
+}
+
+TEST_F(XmlFactoryTest, MissingResourceLeavesAnEmptyDocument)
+{
+    CXmlFactory factory;
+    EXPECT_FALSE(factory.LoadFromResource(4999, L"XML"));
+    ASSERT_NE(factory.m_pDoc, nullptr);
+    EXPECT_EQ(factory.m_pDoc->FirstChildElement(), nullptr);
+}
+
+TEST_F(XmlFactoryTest, MalformedDocumentKeepsWhatWasParsedAndLoadingAgainReplacesIt)
+{
+    CXmlFactory factory;
+    TiXmlElement* root = load(factory, "<LessonSet><Lesson index=\"3\"/><Lesson index=");
+    // The parser gives up; whatever it built stays walkable and nothing crashes.
+    if (root) {
+        for (TiXmlElement* e = root->FirstChildElement(); e; e = e->NextSiblingElement()) {
+            int index = -2;
+            CXmlFactory::GetIntAttribute(e, L"index", index);
+        }
+    }
+    TiXmlDocument* first = factory.m_pDoc;
+    root = load(factory, "<A><B x=\"1\"/></A>");
+    EXPECT_NE(factory.m_pDoc, nullptr);
+    ASSERT_NE(root, nullptr);
+    int x = 0;
+    EXPECT_TRUE(CXmlFactory::GetIntAttribute(root->FirstChildElement(), L"x", x));
+    EXPECT_EQ(x, 1);
+    (void)first;
+}
