@@ -1,0 +1,186 @@
+// SDL backend on a real X display (Xvfb in CI: `xvfb-run -a ctest -R sdl`): presented pixels are
+// read back from the X server, and events sent through the server come back as input events.
+// Every test here skips itself when DISPLAY is unset.
+#include "SdlTestSupport.h"
+#include "XServer.h"
+#include "platform/sdl/SdlBackend.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+using platform::InputEvent;
+using platform::SdlBackend;
+using platform::SurfaceId;
+using sdl_test::ServerRect;
+
+namespace {
+
+bool display_available()
+{
+    const char* display = std::getenv("DISPLAY");
+    return display && *display;
+}
+
+class SdlOnX11 : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!display_available())
+            GTEST_SKIP() << "DISPLAY is unset; run under xvfb-run -a to test the real display";
+        m_driver.emplace("SDL_VIDEODRIVER", "x11");
+        m_server = sdl_test::XServer::open();
+        ASSERT_TRUE(m_server) << "cannot open the display named by DISPLAY";
+        std::string error;
+        m_backend = SdlBackend::create(error);
+        ASSERT_TRUE(m_backend) << error;
+    }
+    void TearDown() override
+    {
+        m_backend.reset();
+        m_server.reset();
+    }
+
+    SurfaceId shown_surface(const RECT& rect)
+    {
+        SurfaceId id = m_backend->create_surface(rect, "sdl test");
+        m_backend->show_surface(id, true);
+        return id;
+    }
+    SDL_Window* window(SurfaceId id) const { return m_backend->window_for_testing(id); }
+    // Collects input until `wanted` matches one event; gives up after a few quiet waits.
+    std::optional<InputEvent> wait_for(const std::function<bool(const InputEvent&)>& wanted)
+    {
+        for (int quiet = 0; quiet < 5;) {
+            if (!m_backend->wait_events(2000))
+                ++quiet;
+            std::vector<InputEvent> events;
+            m_backend->poll_events(events);
+            for (const InputEvent& event : events) {
+                if (wanted(event))
+                    return event;
+            }
+        }
+        return std::nullopt;
+    }
+
+    std::optional<sdl_test::ScopedEnv> m_driver;
+    std::unique_ptr<sdl_test::XServer> m_server;
+    std::unique_ptr<SdlBackend> m_backend;
+};
+
+TEST_F(SdlOnX11, PresentedPixelsReachTheXServer)
+{
+    SurfaceId id = shown_surface({ 40, 30, 104, 78 });
+    ASSERT_NE(id, 0u);
+    ASSERT_TRUE(m_server->viewable(window(id)));
+    sdl_test::Picture picture = sdl_test::quadrant_picture(64, 48, 5);
+    m_backend->present(id, { 0, 0, 64, 48 }, picture.pixels.data(), 64, 48, picture.stride_bytes());
+
+    std::vector<std::uint32_t> pixels = m_server->pixels(window(id), 64, 48);
+    ASSERT_EQ(pixels.size(), 64u * 48u);
+    for (int y = 0; y < 48; ++y) {
+        for (int x = 0; x < 64; ++x) {
+            ASSERT_EQ(pixels[y * 64 + x], picture.at(x, y) & 0xFFFFFF) << "at " << x << "," << y;
+        }
+    }
+    EXPECT_EQ(m_server->geometry(window(id)), (ServerRect { 40, 30, 104, 78 }));
+}
+
+TEST_F(SdlOnX11, OnlyTheDirtyRectangleChangesOnTheServer)
+{
+    SurfaceId id = shown_surface({ 0, 0, 32, 32 });
+    sdl_test::Picture blue(32, 32, 0xFF0000FF);
+    sdl_test::Picture red(32, 32, 0xFFFF0000);
+    m_backend->present(id, { 0, 0, 32, 32 }, blue.pixels.data(), 32, 32, blue.stride_bytes());
+    m_backend->present(id, { 8, 4, 20, 30 }, red.pixels.data(), 32, 32, red.stride_bytes());
+
+    std::vector<std::uint32_t> pixels = m_server->pixels(window(id), 32, 32);
+    ASSERT_EQ(pixels.size(), 32u * 32u);
+    for (int y = 0; y < 32; ++y) {
+        for (int x = 0; x < 32; ++x) {
+            bool inside = x >= 8 && x < 20 && y >= 4 && y < 30;
+            ASSERT_EQ(pixels[y * 32 + x], inside ? 0xFF0000u : 0x0000FFu) << x << "," << y;
+        }
+    }
+}
+
+TEST_F(SdlOnX11, SurfacesMoveResizeShowAndHideOnTheServer)
+{
+    SurfaceId id = m_backend->create_surface({ 10, 10, 50, 50 }, "hidden");
+    ASSERT_NE(id, 0u);
+    EXPECT_FALSE(m_server->viewable(window(id))) << "surfaces start hidden";
+    m_backend->show_surface(id, true);
+    EXPECT_TRUE(m_server->viewable(window(id)));
+
+    m_backend->move_surface(id, { 200, 150, 280, 210 });
+    sdl_test::Picture green(80, 60, 0xFF00FF00);
+    m_backend->present(id, { 0, 0, 80, 60 }, green.pixels.data(), 80, 60, green.stride_bytes());
+    EXPECT_EQ(m_server->geometry(window(id)), (ServerRect { 200, 150, 280, 210 }));
+    std::vector<std::uint32_t> pixels = m_server->pixels(window(id), 80, 60);
+    ASSERT_EQ(pixels.size(), 80u * 60u);
+    EXPECT_EQ(pixels.front(), 0x00FF00u);
+    EXPECT_EQ(pixels.back(), 0x00FF00u);
+
+    m_backend->show_surface(id, false);
+    EXPECT_FALSE(m_server->viewable(window(id)));
+}
+
+TEST_F(SdlOnX11, ScreenSizeIsTheXScreens)
+{
+    SIZE size = m_backend->screen_size();
+    EXPECT_EQ(size.cx, m_server->screen_width());
+    EXPECT_EQ(size.cy, m_server->screen_height());
+    RECT work = m_backend->work_area();
+    EXPECT_GE(work.left, 0);
+    EXPECT_GE(work.top, 0);
+    EXPECT_LE(work.right, size.cx);
+    EXPECT_LE(work.bottom, size.cy);
+    EXPECT_LT(work.left, work.right);
+    EXPECT_LT(work.top, work.bottom);
+}
+
+TEST_F(SdlOnX11, ShowingASurfaceAsksForItsPixels)
+{
+    SurfaceId id = shown_surface({ 0, 0, 20, 20 });
+    auto expose = wait_for([id](const InputEvent& e) {
+        return e.kind == InputEvent::Kind::Expose && e.surface == id;
+    });
+    EXPECT_TRUE(expose.has_value());
+}
+
+TEST_F(SdlOnX11, WindowManagerCloseBecomesACloseRequest)
+{
+    SurfaceId id = shown_surface({ 0, 0, 20, 20 });
+    m_server->send_close_request(window(id));
+
+    std::vector<InputEvent> seen;
+    auto close = wait_for([&](const InputEvent& e) {
+        seen.push_back(e);
+        return e.kind == InputEvent::Kind::CloseRequest;
+    });
+    ASSERT_TRUE(close.has_value());
+    EXPECT_EQ(close->surface, id);
+    for (const InputEvent& e : seen)
+        EXPECT_NE(e.kind, InputEvent::Kind::Quit) << "closing the last window is no quit";
+}
+
+TEST_F(SdlOnX11, PointerEventsFromTheServerArriveInSurfacePixels)
+{
+    SurfaceId id = shown_surface({ 300, 200, 400, 300 });
+    m_server->send_pointer_move(window(id), 25, 17);
+    m_server->send_left_press(window(id), 25, 17);
+
+    auto down = wait_for([](const InputEvent& e) { return e.kind == InputEvent::Kind::MouseDown; });
+    ASSERT_TRUE(down.has_value());
+    EXPECT_EQ(down->surface, id);
+    EXPECT_EQ(down->button, InputEvent::Button::Left);
+    EXPECT_EQ(down->x, 25);
+    EXPECT_EQ(down->y, 17);
+}
+
+} // namespace

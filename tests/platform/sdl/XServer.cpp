@@ -1,0 +1,164 @@
+// The test's own X connection: pixel read-back, window geometry and synthetic events.
+#include "XServer.h"
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace sdl_test {
+
+namespace {
+
+    Window x11_window(SDL_Window* window)
+    {
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+            return 0;
+        return info.info.x11.window;
+    }
+
+    unsigned channel(unsigned long raw, unsigned long mask)
+    {
+        if (mask == 0)
+            return 0;
+        int shift = __builtin_ctzl(mask);
+        unsigned long max = mask >> shift;
+        return static_cast<unsigned>(((raw & mask) >> shift) * 255 / max);
+    }
+
+    std::uint32_t rgb_of(XImage* image, int x, int y)
+    {
+        unsigned long raw = XGetPixel(image, x, y);
+        return (channel(raw, image->red_mask) << 16) | (channel(raw, image->green_mask) << 8)
+            | channel(raw, image->blue_mask);
+    }
+
+} // namespace
+
+struct XServer::Connection {
+    Display* display { nullptr };
+    ~Connection()
+    {
+        if (display)
+            XCloseDisplay(display);
+    }
+    void send(Window window, XEvent& event) const
+    {
+        XSendEvent(display, window, False, NoEventMask, &event);
+        XFlush(display);
+    }
+};
+
+std::unique_ptr<XServer> XServer::open()
+{
+    auto connection = std::make_unique<Connection>();
+    connection->display = XOpenDisplay(nullptr);
+    if (!connection->display)
+        return nullptr;
+    return std::unique_ptr<XServer>(new XServer(std::move(connection)));
+}
+
+XServer::XServer(std::unique_ptr<Connection> connection)
+    : m_connection(std::move(connection))
+{
+}
+
+XServer::~XServer() = default;
+
+int XServer::screen_width() const
+{
+    Display* display = m_connection->display;
+    return DisplayWidth(display, DefaultScreen(display));
+}
+
+int XServer::screen_height() const
+{
+    Display* display = m_connection->display;
+    return DisplayHeight(display, DefaultScreen(display));
+}
+
+std::vector<std::uint32_t> XServer::pixels(SDL_Window* window, int width, int height) const
+{
+    std::vector<std::uint32_t> out;
+    Window id = x11_window(window);
+    if (id == 0)
+        return out;
+    XImage* image = XGetImage(m_connection->display, id, 0, 0, static_cast<unsigned>(width),
+        static_cast<unsigned>(height), AllPlanes, ZPixmap);
+    if (!image)
+        return out;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x)
+            out.push_back(rgb_of(image, x, y));
+    }
+    XDestroyImage(image);
+    return out;
+}
+
+std::optional<ServerRect> XServer::geometry(SDL_Window* window) const
+{
+    Window id = x11_window(window);
+    if (id == 0)
+        return std::nullopt;
+    Window root = 0;
+    Window child = 0;
+    int x = 0, y = 0, root_x = 0, root_y = 0;
+    unsigned width = 0, height = 0, border = 0, depth = 0;
+    Display* display = m_connection->display;
+    if (!XGetGeometry(display, id, &root, &x, &y, &width, &height, &border, &depth))
+        return std::nullopt;
+    if (!XTranslateCoordinates(display, id, root, 0, 0, &root_x, &root_y, &child))
+        return std::nullopt;
+    return ServerRect { root_x, root_y, root_x + static_cast<int>(width),
+        root_y + static_cast<int>(height) };
+}
+
+bool XServer::viewable(SDL_Window* window) const
+{
+    Window id = x11_window(window);
+    XWindowAttributes attributes {};
+    if (id == 0 || !XGetWindowAttributes(m_connection->display, id, &attributes))
+        return false;
+    return attributes.map_state == IsViewable;
+}
+
+void XServer::send_close_request(SDL_Window* window)
+{
+    Display* display = m_connection->display;
+    XEvent event {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = x11_window(window);
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    m_connection->send(event.xclient.window, event);
+}
+
+void XServer::send_pointer_move(SDL_Window* window, int x, int y)
+{
+    XEvent event {};
+    event.xmotion.type = MotionNotify;
+    event.xmotion.window = x11_window(window);
+    event.xmotion.x = x;
+    event.xmotion.y = y;
+    event.xmotion.same_screen = True;
+    m_connection->send(event.xmotion.window, event);
+}
+
+void XServer::send_left_press(SDL_Window* window, int x, int y)
+{
+    XEvent event {};
+    event.xbutton.type = ButtonPress;
+    event.xbutton.window = x11_window(window);
+    event.xbutton.button = Button1;
+    event.xbutton.x = x;
+    event.xbutton.y = y;
+    event.xbutton.same_screen = True;
+    m_connection->send(event.xbutton.window, event);
+}
+
+} // namespace sdl_test

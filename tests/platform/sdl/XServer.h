@@ -1,0 +1,48 @@
+// A test's own connection to the X server: reads back what an SDL window shows there and sends
+// it events, so that the SDL backend is checked against the server rather than against itself.
+// X11's headers stay in XServer.cpp: their macros (Expose, None, ...) clash with our names.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+struct SDL_Window;
+
+namespace sdl_test {
+
+struct ServerRect {
+    int left { 0 };
+    int top { 0 };
+    int right { 0 };
+    int bottom { 0 };
+    bool operator==(const ServerRect&) const = default;
+};
+
+class XServer {
+public:
+    // Opens the display named by DISPLAY; null when it cannot be opened.
+    [[nodiscard]] static std::unique_ptr<XServer> open();
+    ~XServer();
+    XServer(const XServer&) = delete;
+    XServer& operator=(const XServer&) = delete;
+
+    int screen_width() const;
+    int screen_height() const;
+    // The window's pixels as the server holds them, 0xRRGGBB row by row; empty on failure.
+    std::vector<std::uint32_t> pixels(SDL_Window* window, int width, int height) const;
+    // The window's rectangle in root coordinates.
+    std::optional<ServerRect> geometry(SDL_Window* window) const;
+    bool viewable(SDL_Window* window) const;
+    void send_close_request(SDL_Window* window);
+    void send_pointer_move(SDL_Window* window, int x, int y);
+    void send_left_press(SDL_Window* window, int x, int y);
+
+private:
+    struct Connection;
+    explicit XServer(std::unique_ptr<Connection> connection);
+    std::unique_ptr<Connection> m_connection;
+};
+
+} // namespace sdl_test
