@@ -1,8 +1,15 @@
 // Composes one lesson cartoon from its script and its catalogue entry.
 #include "Cartoon.h"
 
+#include "GlyphOutlines.h"
 #include "SwfMovie.h"
 #include "SwfShape.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <map>
 
 namespace lessongen {
 
@@ -11,8 +18,668 @@ namespace {
     constexpr int32_t twips = 20;
     constexpr Rect stage { 0, 800 * twips, 0, 600 * twips };
     constexpr Rgba cream { 250, 240, 220, 255 };
+    constexpr Rgba wood { 222, 184, 105, 255 };
+    constexpr Rgba grid_ink { 70, 45, 20, 255 };
+    constexpr Rgba text_ink { 60, 40, 30, 255 };
+    constexpr Rgba heading_ink { 30, 110, 50, 255 };
+    constexpr Rgba title_ink { 190, 60, 30, 255 };
+    constexpr Rgba banner_ink { 200, 40, 40, 255 };
+    constexpr Rgba white { 255, 255, 255, 255 };
+    constexpr Rgba black { 20, 20, 20, 255 };
+
+    constexpr int32_t board_left = 40 * twips;
+    constexpr int32_t board_top = 60 * twips;
+    constexpr int32_t board_side = 480 * twips;
+    constexpr int32_t panel_left = 550 * twips;
+    constexpr int32_t panel_width = 230 * twips;
+
+    // Depths of the display list, one band per kind of object.
+    namespace depth {
+        constexpr uint16_t board = 1;
+        constexpr uint16_t stones = 10;
+        constexpr uint16_t marks = 400;
+        constexpr uint16_t arrows = 800;
+        constexpr uint16_t bounce = 900;
+        constexpr uint16_t heading = 1000;
+        constexpr uint16_t banner = 1100;
+        constexpr uint16_t body = 1200;
+        constexpr uint16_t body_end = 1900;
+        constexpr uint16_t numbers = 2000;
+        constexpr uint16_t card = 3000;
+        constexpr uint16_t button = 3500;
+        constexpr uint16_t button_label = 3501;
+    } // namespace depth
+
+    struct DisplayItem {
+        uint16_t character { 0 };
+        Matrix matrix;
+        bool operator==(const DisplayItem&) const = default;
+    };
+
+    using DisplayList = std::map<uint16_t, DisplayItem>;
+
+    struct TextStyle {
+        int size_px { 22 };
+        Rgba color { text_ink };
+        int32_t left { 0 };
+        int32_t top { 0 };
+        int32_t width { panel_width };
+        int32_t line_height { 0 }; // 0: 1.4 times the size
+        bool centred { false };
+    };
+
+    bool is_closing_punctuation(char32_t c)
+    {
+        static const std::u32string closing = U"，。！？、：；）》」”’.,!?:;)";
+        return closing.find(c) != std::u32string::npos;
+    }
+
+    class Composer {
+    public:
+        Composer(GlyphOutlines& glyphs, std::string& error)
+            : m_glyphs(glyphs)
+            , m_error(error)
+        {
+        }
+
+        bool failed() const { return !m_error.empty(); }
+        uint16_t shape(const std::string& key, const std::function<SwfShape()>& make);
+        uint16_t play_button();
+        const std::vector<std::pair<uint16_t, Bytes>>& definitions() const { return m_definitions; }
+
+        // Lays out text into glyph placements from `first` upwards; returns the bottom in twips.
+        int32_t text(DisplayList& list, uint16_t& next_depth, uint16_t depth_limit,
+            const std::string& text, const TextStyle& style);
+        void board(DisplayList& list, const SceneState& state);
+        void scene_state(DisplayList& list, const SceneState& state, const std::string& heading,
+            int bounce_frame);
+        void title_card(DisplayList& list, const std::string& lesson_title);
+        void outro(DisplayList& list);
+        void scene_title(DisplayList& list, const std::string& title);
+
+    private:
+        struct Glyph {
+            uint16_t character { 0 };
+            int32_t advance { 0 };
+        };
+        const Glyph* glyph(char32_t code_point, Rgba color);
+        void stones_and_marks(DisplayList& list, const SceneState& state);
+        void number_label(DisplayList& list, uint16_t depth_base, int number, int32_t x, int32_t y,
+            int32_t spacing, Rgba color);
+        void stone_row(DisplayList& list, uint16_t first_depth, int32_t y);
+
+        GlyphOutlines& m_glyphs;
+        std::string& m_error;
+        std::map<std::string, uint16_t> m_shapes;
+        std::map<std::pair<char32_t, uint32_t>, Glyph> m_glyph_cache;
+        std::vector<std::pair<uint16_t, Bytes>> m_definitions; // (tag code, payload)
+        uint16_t m_next_id { 1 };
+        uint16_t m_button { 0 };
+    };
+
+    uint16_t Composer::shape(const std::string& key, const std::function<SwfShape()>& make)
+    {
+        auto found = m_shapes.find(key);
+        if (found != m_shapes.end())
+            return found->second;
+        uint16_t id = m_next_id++;
+        m_definitions.push_back({ tag::DefineShape3, make().encode(3, id) });
+        m_shapes[key] = id;
+        return id;
+    }
+
+    const Composer::Glyph* Composer::glyph(char32_t code_point, Rgba color)
+    {
+        uint32_t packed = (color.r << 24) | (color.g << 16) | (color.b << 8) | color.a;
+        auto key = std::make_pair(code_point, packed);
+        auto found = m_glyph_cache.find(key);
+        if (found != m_glyph_cache.end())
+            return &found->second;
+        std::string error;
+        auto outline = m_glyphs.outline(code_point, color, error);
+        if (!outline) {
+            m_error = error;
+            return nullptr;
+        }
+        Glyph entry { 0, outline->advance };
+        if (!outline->shape.empty()) {
+            entry.character = m_next_id++;
+            m_definitions.push_back(
+                { tag::DefineShape3, outline->shape.encode(3, entry.character) });
+        }
+        return &(m_glyph_cache[key] = entry);
+    }
+
+    int32_t Composer::text(DisplayList& list, uint16_t& next_depth, uint16_t depth_limit,
+        const std::string& text, const TextStyle& style)
+    {
+        int32_t size = style.size_px * twips;
+        int32_t line_height = style.line_height ? style.line_height : size * 7 / 5;
+        auto scaled = [&](int32_t advance) {
+            return static_cast<int32_t>(int64_t(advance) * size / glyph_em_twips);
+        };
+        std::vector<std::vector<std::pair<const Glyph*, int32_t>>> lines(1);
+        int32_t pen = 0;
+        for (char32_t c : decode_utf8(text)) {
+            if (c == U'|') {
+                lines.emplace_back();
+                pen = 0;
+                continue;
+            }
+            const Glyph* g = glyph(c, style.color);
+            if (!g)
+                return style.top;
+            int32_t advance = scaled(g->advance);
+            if (pen + advance > style.width && !lines.back().empty()
+                && !is_closing_punctuation(c)) {
+                lines.emplace_back();
+                pen = 0;
+            }
+            lines.back().push_back({ g, pen });
+            pen += advance;
+        }
+        int32_t top = style.top;
+        for (const auto& line : lines) {
+            int32_t width
+                = line.empty() ? 0 : line.back().second + scaled(line.back().first->advance);
+            int32_t left = style.centred ? style.left + (style.width - width) / 2 : style.left;
+            int32_t baseline = top + size * 22 / 25;
+            for (auto [g, x] : line) {
+                if (g->character == 0)
+                    continue;
+                if (next_depth >= depth_limit) {
+                    m_error = "too much text on the stage at once: \"" + text + "\"";
+                    return top;
+                }
+                list[next_depth++] = { g->character, { left + x, baseline, size * 64 } };
+            }
+            top += line_height;
+        }
+        return top;
+    }
+
+    SwfShape make_rect_shape(Rgba color, int32_t x, int32_t y, int32_t w, int32_t h)
+    {
+        SwfShape shape;
+        shape.set_fill0(shape.add_solid_fill(color));
+        shape.add_rect(x, y, w, h);
+        return shape;
+    }
+
+    int32_t grid_spacing(int size)
+    {
+        return (board_side - 40 * twips) / (size - 1);
+    }
+
+    int32_t grid_origin(int size)
+    {
+        return (board_side - grid_spacing(size) * (size - 1)) / 2;
+    }
+
+    std::pair<int32_t, int32_t> point_centre(int size, BoardPoint point)
+    {
+        int32_t spacing = grid_spacing(size);
+        return { board_left + grid_origin(size) + point.column * spacing,
+            board_top + grid_origin(size) + point.row * spacing };
+    }
+
+    void Composer::board(DisplayList& list, const SceneState& state)
+    {
+        int size = state.board_size;
+        std::string suffix = std::to_string(size);
+        int32_t spacing = grid_spacing(size);
+        int32_t origin = grid_origin(size);
+        int32_t extent = spacing * (size - 1);
+        int32_t line = size == 19 ? 30 : 40;
+        list[depth::board]
+            = { shape("wood", [] { return make_rect_shape(wood, 0, 0, board_side, board_side); }),
+                  { board_left, board_top } };
+        // Horizontal and vertical lines are separate shapes so that no two rectangles of one shape
+        // overlap.
+        list[depth::board + 1]
+            = { shape("rows" + suffix,
+                    [&] {
+                        SwfShape s;
+                        s.set_fill0(s.add_solid_fill(grid_ink));
+                        for (int i = 0; i < size; ++i)
+                            s.add_rect(origin - line / 2, origin + i * spacing - line / 2,
+                                extent + line, line);
+                        return s;
+                    }),
+                  { board_left, board_top } };
+        list[depth::board + 2] = { shape("columns" + suffix,
+                                       [&] {
+                                           SwfShape s;
+                                           s.set_fill0(s.add_solid_fill(grid_ink));
+                                           for (int i = 0; i < size; ++i)
+                                               s.add_rect(origin + i * spacing - line / 2,
+                                                   origin - line / 2, line, extent + line);
+                                           return s;
+                                       }),
+            { board_left, board_top } };
+        list[depth::board + 3]
+            = { shape("stars" + suffix,
+                    [&] {
+                        SwfShape s;
+                        s.set_fill0(s.add_solid_fill(grid_ink));
+                        std::vector<int> at = size == 9 ? std::vector<int> { 2, 6 }
+                            : size == 13                ? std::vector<int> { 3, 9 }
+                                                        : std::vector<int> { 3, 9, 15 };
+                        for (int r : at)
+                            for (int c : at)
+                                s.add_circle(origin + c * spacing, origin + r * spacing, line * 2);
+                        if (size != 19)
+                            s.add_circle(
+                                origin + size / 2 * spacing, origin + size / 2 * spacing, line * 2);
+                        return s;
+                    }),
+                  { board_left, board_top } };
+    }
+
+    SwfShape stone_shape(Stone color, int32_t radius)
+    {
+        SwfShape s;
+        if (color == Stone::Black) {
+            s.set_fill0(s.add_solid_fill(black));
+            s.add_circle(0, 0, radius);
+            return s;
+        }
+        // A dark ring and a white disc inside it: two fills that never overlap.
+        int32_t rim = std::max<int32_t>(20, radius / 12);
+        s.set_fill0(s.add_solid_fill({ 90, 90, 90, 255 }));
+        s.add_circle(0, 0, radius);
+        s.add_circle(0, 0, radius - rim);
+        s.set_fill0(s.add_solid_fill({ 248, 248, 244, 255 }));
+        s.add_circle(0, 0, radius - rim);
+        return s;
+    }
+
+    SwfShape mark_shape(MarkKind kind, int32_t spacing)
+    {
+        SwfShape s;
+        int32_t r = spacing * 3 / 10;
+        switch (kind) {
+        case MarkKind::Triangle:
+            s.set_fill0(s.add_solid_fill({ 220, 40, 40, 255 }));
+            s.add_polygon({ { 0, -r }, { r * 87 / 100, r / 2 }, { -r * 87 / 100, r / 2 } });
+            break;
+        case MarkKind::Cross: {
+            s.set_fill0(s.add_solid_fill({ 30, 80, 220, 255 }));
+            int32_t a = r / 4; // half the bar width along the axes of the rotated cross
+            int32_t b = r;
+            s.add_polygon({ { 0, -a }, { b - a, -b }, { b, -b + a }, { a, 0 }, { b, b - a },
+                { b - a, b }, { 0, a }, { -b + a, b }, { -b, b - a }, { -a, 0 }, { -b, -b + a },
+                { -b + a, -b } });
+            break;
+        }
+        case MarkKind::Circle:
+            s.set_fill0(s.add_solid_fill({ 20, 150, 60, 255 }));
+            s.add_circle(0, 0, r);
+            s.add_circle(0, 0, r * 7 / 10);
+            break;
+        case MarkKind::BlackArea:
+            s.set_fill0(s.add_solid_fill(black));
+            s.add_rect(-r * 2 / 3, -r * 2 / 3, r * 4 / 3, r * 4 / 3);
+            break;
+        case MarkKind::WhiteArea:
+            s.set_fill0(s.add_solid_fill({ 90, 90, 90, 255 }));
+            s.add_rect(-r * 2 / 3, -r * 2 / 3, r * 4 / 3, r * 4 / 3);
+            s.add_rect(-r / 2, -r / 2, r, r);
+            s.set_fill0(s.add_solid_fill(white));
+            s.add_rect(-r / 2, -r / 2, r, r);
+            break;
+        case MarkKind::Number:
+            break;
+        }
+        return s;
+    }
+
+    SwfShape arrow_shape(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t spacing)
+    {
+        double dx = x1 - x0;
+        double dy = y1 - y0;
+        double length = std::hypot(dx, dy);
+        double ux = dx / length;
+        double uy = dy / length;
+        double shaft = spacing * 0.09;
+        double head = spacing * 0.3;
+        double tip_back = std::max(length - spacing * 0.45, length * 0.5);
+        auto at = [&](double along, double across) {
+            return std::pair<int32_t, int32_t> { static_cast<int32_t>(
+                                                     std::lround(x0 + ux * along - uy * across)),
+                static_cast<int32_t>(std::lround(y0 + uy * along + ux * across)) };
+        };
+        double start = spacing * 0.2;
+        SwfShape s;
+        s.set_fill0(s.add_solid_fill({ 235, 110, 20, 255 }));
+        s.add_polygon({ at(start, -shaft), at(tip_back, -shaft), at(tip_back, -head),
+            at(length - spacing * 0.1, 0), at(tip_back, head), at(tip_back, shaft),
+            at(start, shaft) });
+        return s;
+    }
+
+    void Composer::number_label(DisplayList& list, uint16_t depth_base, int number, int32_t x,
+        int32_t y, int32_t spacing, Rgba color)
+    {
+        std::string digits = std::to_string(number);
+        int32_t size = spacing * (digits.size() > 1 ? 45 : 55) / 100;
+        int32_t width = 0;
+        std::vector<const Glyph*> glyphs;
+        for (char c : digits) {
+            const Glyph* g = glyph(static_cast<char32_t>(c), color);
+            if (!g)
+                return;
+            glyphs.push_back(g);
+            width += static_cast<int32_t>(int64_t(g->advance) * size / glyph_em_twips);
+        }
+        int32_t pen = x - width / 2;
+        uint16_t d = depth_base;
+        for (const Glyph* g : glyphs) {
+            list[d++] = { g->character, { pen, y + size * 36 / 100, size * 64 } };
+            pen += static_cast<int32_t>(int64_t(g->advance) * size / glyph_em_twips);
+        }
+    }
+
+    void Composer::stones_and_marks(DisplayList& list, const SceneState& state)
+    {
+        int size = state.board_size;
+        int32_t spacing = grid_spacing(size);
+        int32_t radius = spacing * 48 / 100;
+        for (int row = 0; row < size; ++row) {
+            for (int column = 0; column < size; ++column) {
+                auto index = static_cast<uint16_t>(row * size + column);
+                Stone stone = state.stones[index];
+                if (stone == Stone::Empty)
+                    continue;
+                auto [x, y] = point_centre(size, { column, row });
+                std::string key
+                    = std::string(stone == Stone::Black ? "black" : "white") + std::to_string(size);
+                list[static_cast<uint16_t>(depth::stones + index)]
+                    = { shape(key, [&] { return stone_shape(stone, radius); }), { x, y } };
+            }
+        }
+        for (const auto& [point, mark] : state.marks) {
+            auto [x, y] = point_centre(size, point);
+            auto index = static_cast<uint16_t>(point.row * size + point.column);
+            if (mark.kind == MarkKind::Number) {
+                Rgba color = state.stones[index] == Stone::Black ? white : black;
+                number_label(list, static_cast<uint16_t>(depth::numbers + index * 2), mark.number,
+                    x, y, spacing, color);
+                continue;
+            }
+            std::string key
+                = "mark" + std::to_string(static_cast<int>(mark.kind)) + "/" + std::to_string(size);
+            list[static_cast<uint16_t>(depth::marks + index)]
+                = { shape(key, [&] { return mark_shape(mark.kind, spacing); }), { x, y } };
+        }
+        uint16_t arrow_depth = depth::arrows;
+        for (const auto& arrow : state.arrows) {
+            auto [x0, y0] = point_centre(size, arrow.from);
+            auto [x1, y1] = point_centre(size, arrow.to);
+            std::string key = "arrow" + std::to_string(size) + ":" + std::to_string(x0) + ","
+                + std::to_string(y0) + ">" + std::to_string(x1) + "," + std::to_string(y1);
+            if (arrow_depth < depth::bounce)
+                list[arrow_depth++]
+                    = { shape(key, [&] { return arrow_shape(x0, y0, x1, y1, spacing); }), {} };
+        }
+    }
+
+    void Composer::scene_state(
+        DisplayList& list, const SceneState& state, const std::string& heading, int bounce_frame)
+    {
+        uint16_t next = depth::heading;
+        bool has_board = state.board_size != 0;
+        uint16_t body = depth::body;
+        int32_t bounce_y = -1;
+        int32_t bounce_x = 0;
+        if (has_board) {
+            board(list, state);
+            stones_and_marks(list, state);
+            text(list, next, depth::banner, heading,
+                { 30, heading_ink, panel_left, 60 * twips, panel_width });
+            next = depth::banner;
+            if (!state.banner.empty())
+                text(list, next, depth::body, state.banner,
+                    { 28, banner_ink, panel_left, 115 * twips, panel_width });
+            int32_t top = 250 * twips;
+            for (const auto& line : state.verse) {
+                bounce_y = top;
+                bounce_x = panel_left - 14 * twips;
+                top = text(list, body, depth::body_end, line,
+                    { 22, text_ink, panel_left, top, panel_width });
+            }
+            if (!state.caption.empty())
+                text(list, body, depth::body_end, state.caption,
+                    { 22, text_ink, panel_left, top + (state.verse.empty() ? 0 : 12 * twips),
+                        panel_width });
+        } else {
+            text(list, next, depth::banner, heading,
+                { 34, heading_ink, 50 * twips, 50 * twips, 700 * twips, 0, true });
+            next = depth::banner;
+            int32_t top = 250 * twips;
+            if (!state.banner.empty() && state.verse.empty())
+                top = text(list, next, depth::body, state.banner,
+                    { 44, banner_ink, 50 * twips, top, 700 * twips, 0, true });
+            else if (!state.banner.empty())
+                text(list, next, depth::body, state.banner,
+                    { 28, banner_ink, 50 * twips, 110 * twips, 700 * twips, 0, true });
+            for (const auto& line : state.verse) {
+                bounce_y = top;
+                auto glyph_count = static_cast<int32_t>(decode_utf8(line).size());
+                bounce_x = 400 * twips - glyph_count * 14 * twips - 24 * twips;
+                top = text(list, body, depth::body_end, line,
+                    { 28, text_ink, 50 * twips, top, 700 * twips, 38 * twips, true });
+            }
+            if (!state.caption.empty())
+                text(list, body, depth::body_end, state.caption,
+                    { 24, text_ink, 50 * twips, std::max(top + 20 * twips, 420 * twips),
+                        700 * twips, 0, true });
+        }
+        if (bounce_y >= 0) {
+            double phase = (bounce_frame % 12) / 12.0;
+            auto hop = static_cast<int32_t>(std::lround(std::sin(phase * 3.14159265) * 10 * twips));
+            list[depth::bounce]
+                = { shape("bounce", [] { return stone_shape(Stone::Black, 8 * twips); }),
+                      { bounce_x, bounce_y + 4 * twips - hop } };
+        }
+    }
+
+    void Composer::stone_row(DisplayList& list, uint16_t first_depth, int32_t y)
+    {
+        for (int i = 0; i < 5; ++i) {
+            Stone color = i % 2 == 0 ? Stone::Black : Stone::White;
+            list[static_cast<uint16_t>(first_depth + i)]
+                = { shape(i % 2 == 0 ? "cardblack" : "cardwhite",
+                        [&] { return stone_shape(color, 22 * twips); }),
+                      { (280 + i * 60) * twips, y } };
+        }
+    }
+
+    uint16_t Composer::play_button()
+    {
+        if (m_button)
+            return m_button;
+        uint16_t face = shape("buttonface", [] {
+            SwfShape s;
+            s.set_fill0(s.add_solid_fill({ 46, 150, 67, 255 }));
+            int32_t w = 100 * twips, h = 35 * twips, r = 16 * twips;
+            s.move_to(-w + r, -h);
+            s.line_to(w - r, -h);
+            s.curve_to(w, -h, w, -h + r);
+            s.line_to(w, h - r);
+            s.curve_to(w, h, w - r, h);
+            s.line_to(-w + r, h);
+            s.curve_to(-w, h, -w, h - r);
+            s.line_to(-w, -h + r);
+            s.curve_to(-w, -h, -w + r, -h);
+            return s;
+        });
+        m_button = m_next_id++;
+        m_definitions.push_back({ tag::DefineButton2, play_button_payload(m_button, face) });
+        return m_button;
+    }
+
+    void Composer::title_card(DisplayList& list, const std::string& lesson_title)
+    {
+        uint16_t next = depth::card;
+        text(list, next, depth::button, lesson_title,
+            { 46, title_ink, 40 * twips, 80 * twips, 720 * twips, 0, true });
+        stone_row(list, static_cast<uint16_t>(depth::card + 400), 320 * twips);
+        list[depth::button] = { play_button(), { 400 * twips, 450 * twips } };
+        uint16_t label = depth::button_label;
+        text(list, label, depth::button_label + 8, "开始",
+            { 36, white, 300 * twips, 428 * twips, 200 * twips, 0, true });
+    }
+
+    void Composer::outro(DisplayList& list)
+    {
+        uint16_t next = depth::card;
+        text(list, next, depth::button, "下课啦！",
+            { 72, title_ink, 40 * twips, 240 * twips, 720 * twips, 0, true });
+        text(list, next, depth::button, "小朋友们，下次见！",
+            { 30, heading_ink, 40 * twips, 360 * twips, 720 * twips, 0, true });
+        stone_row(list, static_cast<uint16_t>(depth::card + 400), 470 * twips);
+    }
+
+    void Composer::scene_title(DisplayList& list, const std::string& title)
+    {
+        uint16_t next = depth::card;
+        text(list, next, depth::button, title,
+            { 56, title_ink, 40 * twips, 270 * twips, 720 * twips, 0, true });
+    }
+
+    // Which part of the lesson each frame shows.
+    struct FramePlan {
+        enum class Kind { Still, TitleCard, Scene, Outro };
+        std::vector<Kind> kinds;
+        std::vector<const Scene*> scenes; // per frame, for Kind::Scene
+        std::vector<int> local; // per frame: index among the frames of its scene
+    };
+
+    bool plan_frames(const CatalogueLesson& lesson, const LessonScript& script, int total,
+        FramePlan& plan, std::string& error)
+    {
+        plan.kinds.assign(static_cast<size_t>(total), FramePlan::Kind::Still);
+        plan.scenes.assign(static_cast<size_t>(total), nullptr);
+        plan.local.assign(static_cast<size_t>(total), 0);
+        std::vector<int> owner(static_cast<size_t>(total), -1);
+        for (size_t i = 0; i < lesson.points.size(); ++i) {
+            const auto& point = lesson.points[i];
+            if (!script.point_scene(point.title)) {
+                error = script.file + ": knowledge point \"" + point.title + "\" has no scene";
+                return false;
+            }
+            for (int f = point.start_frame; f < point.end_frame && f < total; ++f) {
+                int current = owner[static_cast<size_t>(f)];
+                if (current < 0
+                    || lesson.points[static_cast<size_t>(current)].start_frame <= point.start_frame)
+                    owner[static_cast<size_t>(f)] = static_cast<int>(i);
+            }
+        }
+        for (const auto& scene : script.scenes) {
+            bool known = scene.kind == SceneKind::Gap;
+            for (const auto& point : lesson.points)
+                known = known || point.title == scene.title;
+            if (!known) {
+                error = script.file + ":" + std::to_string(scene.line)
+                    + ": no knowledge point of lesson " + std::to_string(lesson.index)
+                    + " is titled \"" + scene.title + "\"";
+                return false;
+            }
+        }
+        auto gaps = script.gap_scenes();
+        size_t next_gap = 0;
+        std::map<const Scene*, int> counts;
+        for (int f = 0; f < total; ++f) {
+            auto at = static_cast<size_t>(f);
+            if (f < title_card_frames) {
+                plan.kinds[at] = FramePlan::Kind::TitleCard;
+                continue;
+            }
+            if (f >= total - outro_frames) {
+                plan.kinds[at] = FramePlan::Kind::Outro;
+                continue;
+            }
+            const Scene* scene = nullptr;
+            if (owner[at] >= 0) {
+                scene = script.point_scene(lesson.points[static_cast<size_t>(owner[at])].title);
+            } else if (f == title_card_frames || owner[at - 1] >= 0) {
+                int length = 0;
+                while (f + length < total - outro_frames
+                    && owner[at + static_cast<size_t>(length)] < 0)
+                    ++length;
+                if (length >= shortest_gap_scene) {
+                    if (next_gap >= gaps.size()) {
+                        error = script.file + ": the catalogue leaves frames " + std::to_string(f)
+                            + " to " + std::to_string(f + length)
+                            + " to no knowledge point; add a `gap` scene for them";
+                        return false;
+                    }
+                    scene = gaps[next_gap++];
+                }
+            } else if (plan.kinds[at - 1] == FramePlan::Kind::Scene
+                && plan.scenes[at - 1]->kind == SceneKind::Gap) {
+                scene = plan.scenes[at - 1];
+            }
+            if (!scene)
+                continue;
+            plan.kinds[at] = FramePlan::Kind::Scene;
+            plan.scenes[at] = scene;
+            plan.local[at] = counts[scene]++;
+        }
+        if (next_gap != gaps.size()) {
+            error = script.file + ":" + std::to_string(gaps[next_gap]->line)
+                + ": there are more `gap` scenes than gaps between the knowledge points";
+            return false;
+        }
+        return true;
+    }
+
+    // Stretches or squeezes the scripted holds so the beats fill exactly `available` frames.
+    bool fit_beats(const Scene& scene, int available, const std::string& file,
+        std::vector<int>& ends, std::string& error)
+    {
+        int scripted = scene.scripted_frames();
+        if (available < 1 || scripted > available * 2) {
+            error = file + ":" + std::to_string(scene.line) + ": scene \"" + scene.title
+                + "\" scripts " + std::to_string(scripted)
+                + " frames, but the catalogue leaves only " + std::to_string(std::max(available, 0))
+                + " for its beats; shorten the waits";
+            return false;
+        }
+        ends.clear();
+        int64_t sum = 0;
+        for (const auto& beat : scene.beats) {
+            sum += beat.hold_frames;
+            ends.push_back(static_cast<int>(sum * available / scripted));
+        }
+        return true;
+    }
+
+    void emit_difference(SwfMovie& movie, const DisplayList& shown, const DisplayList& wanted)
+    {
+        for (const auto& [d, item] : shown) {
+            auto found = wanted.find(d);
+            if (found == wanted.end() || found->second.character != item.character)
+                movie.remove(d);
+        }
+        for (const auto& [d, item] : wanted) {
+            auto found = shown.find(d);
+            if (found == shown.end() || found->second.character != item.character)
+                movie.place({ d, item.character, item.matrix, std::nullopt, false });
+            else if (!(found->second.matrix == item.matrix))
+                movie.place({ d, std::nullopt, item.matrix, std::nullopt, true });
+        }
+    }
 
 } // namespace
+
+std::string script_file_name(int lesson_index)
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "lesson%02d.txt", lesson_index + 1);
+    return name;
+}
 
 CartoonMaker::CartoonMaker(std::string font_path, std::string scripts_folder)
     : m_font_path(std::move(font_path))
@@ -20,31 +687,99 @@ CartoonMaker::CartoonMaker(std::string font_path, std::string scripts_folder)
 {
 }
 
-std::optional<LessonMovie> CartoonMaker::make(const CatalogueLesson& lesson, std::string&)
+std::optional<LessonMovie> CartoonMaker::make(const CatalogueLesson& lesson, std::string& error)
 {
+    auto script = load_script(m_scripts_folder + "/" + script_file_name(lesson.index), error);
+    if (!script)
+        return std::nullopt;
+    if (script->lesson_number != lesson.index + 1) {
+        error = script->file + ": the script says lesson " + std::to_string(script->lesson_number)
+            + " but is the file of lesson " + std::to_string(lesson.index + 1);
+        return std::nullopt;
+    }
+    return make(lesson, *script, error);
+}
+
+std::optional<LessonMovie> CartoonMaker::make(
+    const CatalogueLesson& lesson, const LessonScript& script, std::string& error)
+{
+    GlyphOutlines glyphs;
+    if (!glyphs.open(m_font_path, error))
+        return std::nullopt;
     LessonMovie result;
     result.total_frames = lesson.highest_end_frame() + outro_frames;
+    FramePlan plan;
+    if (!plan_frames(lesson, script, result.total_frames, plan, error))
+        return std::nullopt;
+
+    std::map<const Scene*, int> owned;
+    for (auto* scene : plan.scenes) {
+        if (scene)
+            ++owned[scene];
+    }
+    std::map<const Scene*, std::vector<int>> beat_ends;
+    for (auto [scene, count] : owned) {
+        if (!fit_beats(*scene, count - scene_still_frames - scene_title_frames, script.file,
+                beat_ends[scene], error))
+            return std::nullopt;
+    }
+
+    std::string compose_error;
+    Composer composer(glyphs, compose_error);
+    SwfMovie frames;
+    DisplayList shown;
+    std::map<int, std::string> labels;
+    for (size_t i = 0; i < lesson.points.size(); ++i)
+        labels[lesson.points[i].start_frame] = "kp" + std::to_string(i);
+    for (int f = 0; f < result.total_frames; ++f) {
+        auto at = static_cast<size_t>(f);
+        DisplayList wanted;
+        switch (plan.kinds[at]) {
+        case FramePlan::Kind::Still:
+            break;
+        case FramePlan::Kind::TitleCard:
+            composer.title_card(wanted, lesson.title);
+            break;
+        case FramePlan::Kind::Outro:
+            composer.outro(wanted);
+            break;
+        case FramePlan::Kind::Scene: {
+            const Scene* scene = plan.scenes[at];
+            int local = plan.local[at];
+            if (local < scene_still_frames)
+                break;
+            if (local < scene_still_frames + scene_title_frames) {
+                composer.scene_title(wanted, scene->title);
+                break;
+            }
+            int beat_frame = local - scene_still_frames - scene_title_frames;
+            const auto& ends = beat_ends[scene];
+            size_t beat = 0;
+            while (beat + 1 < ends.size() && beat_frame >= ends[beat])
+                ++beat;
+            composer.scene_state(wanted, scene->beats[beat].state, scene->title, beat_frame);
+            break;
+        }
+        }
+        if (composer.failed()) {
+            error = script.file + ": " + compose_error;
+            return std::nullopt;
+        }
+        if (auto label = labels.find(f); label != labels.end())
+            frames.frame_label(label->second);
+        emit_difference(frames, shown, wanted);
+        shown = std::move(wanted);
+        if (f == 0 || f == result.total_frames - 1)
+            frames.do_actions({ action::Stop });
+        frames.show_frame();
+    }
+
     SwfMovie movie;
     movie.file_attributes(0);
     movie.set_background(cream);
-    SwfShape face;
-    face.set_fill0(face.add_solid_fill({ 60, 160, 80, 255 }));
-    face.add_rect(-80 * twips, -30 * twips, 160 * twips, 60 * twips);
-    face.set_fill0(face.add_solid_fill({ 255, 255, 255, 255 }));
-    face.add_polygon(
-        { { -12 * twips, -16 * twips }, { 16 * twips, 0 }, { -12 * twips, 16 * twips } });
-    movie.add_tag(tag::DefineShape3, face.encode(3, 1));
-    movie.define_play_button(2, 1);
-    movie.place({ 2500, 2, Matrix { 400 * twips, 450 * twips }, std::nullopt, false });
-    movie.do_actions({ action::Stop });
-    movie.show_frame();
-    for (int frame = 1; frame < result.total_frames - 1; ++frame) {
-        if (frame == 36)
-            movie.remove(2500);
-        movie.show_frame();
-    }
-    movie.do_actions({ action::Stop });
-    movie.show_frame();
+    for (const auto& [code, payload] : composer.definitions())
+        movie.add_tag(code, payload);
+    movie.append(frames);
     result.file = movie.finish(Compression::Zlib, 8, stage, 12 << 8);
     return result;
 }

@@ -3,6 +3,7 @@
 
 #include "BitWriter.h"
 #include "Catalogue.h"
+#include "Script.h"
 
 #include <optional>
 #include <string>
@@ -14,20 +15,33 @@ struct LessonMovie {
     int total_frames { 0 };
 };
 
+// Outro card length; the movie has (highest end frame + this) frames.
+constexpr int outro_frames = 36;
+// Title card at the start of every lesson, with the start button.
+constexpr int title_card_frames = 36;
+// Every scene opens with a still stage, then its title, before the first beat.
+constexpr int scene_still_frames = 12;
+constexpr int scene_title_frames = 48;
+// Gaps between knowledge points shorter than this stay a still stage and need no scene.
+constexpr int shortest_gap_scene = 48;
+
+// The script file of a lesson: lessons/lesson01.txt for index 0.
+std::string script_file_name(int lesson_index);
+
 class CartoonMaker {
 public:
     CartoonMaker(std::string font_path, std::string scripts_folder);
 
-    // Builds the movie; on failure returns nothing and sets `error` (file, line, what is wrong).
+    // Reads the lesson's script and builds the movie; on failure returns nothing and sets `error`.
     [[nodiscard]] std::optional<LessonMovie> make(
         const CatalogueLesson& lesson, std::string& error);
+    // Builds the movie from a parsed script.
+    [[nodiscard]] std::optional<LessonMovie> make(
+        const CatalogueLesson& lesson, const LessonScript& script, std::string& error);
 
 private:
     std::string m_font_path;
     std::string m_scripts_folder;
 };
-
-// Outro card length; the movie has (highest end frame + this) frames.
-constexpr int outro_frames = 36;
 
 } // namespace lessongen

@@ -79,6 +79,17 @@ void SwfMovie::do_actions(const Bytes& actions)
 
 void SwfMovie::define_play_button(uint16_t id, uint16_t character)
 {
+    add_tag(tag::DefineButton2, play_button_payload(id, character));
+}
+
+void SwfMovie::append(const SwfMovie& other)
+{
+    m_tags.insert(m_tags.end(), other.m_tags.begin(), other.m_tags.end());
+    m_frames += other.m_frames;
+}
+
+Bytes play_button_payload(uint16_t id, uint16_t character)
+{
     BitWriter writer;
     writer.write_u16(id);
     writer.write_u8(0); // not a menu button
@@ -99,7 +110,7 @@ void SwfMovie::define_play_button(uint16_t id, uint16_t character)
     writer.write_u8(0x00);
     writer.write_u8(action::Play);
     writer.write_u8(0);
-    add_tag(tag::DefineButton2, writer.take());
+    return writer.take();
 }
 
 void SwfMovie::show_frame()

@@ -39,6 +39,9 @@ struct Placement {
     bool move { false };
 };
 
+// DefineButton2 payload: one record for all four states, and Play on release inside.
+Bytes play_button_payload(uint16_t id, uint16_t character);
+
 class SwfMovie {
 public:
     enum class TagForm { Short, Long };
@@ -54,6 +57,8 @@ public:
     void do_actions(const Bytes& actions);
     // A button whose one character serves all four states; releasing inside runs Play.
     void define_play_button(uint16_t id, uint16_t character);
+    // Appends the tags and frames of another stream.
+    void append(const SwfMovie& other);
     void show_frame();
 
     uint32_t frame_count() const { return m_frames; }

@@ -1,0 +1,508 @@
+// Lesson scripts: parsing the scene language and checking every move with the Go rules engine.
+#include "Script.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace lessongen {
+
+namespace {
+
+    std::vector<std::string> split_words(const std::string& text)
+    {
+        std::istringstream stream(text);
+        std::vector<std::string> words;
+        std::string word;
+        while (stream >> word)
+            words.push_back(word);
+        return words;
+    }
+
+    std::string trim(const std::string& text)
+    {
+        auto first = text.find_first_not_of(" \t\r");
+        if (first == std::string::npos)
+            return {};
+        auto last = text.find_last_not_of(" \t\r");
+        return text.substr(first, last - first + 1);
+    }
+
+    std::string join_points(const std::vector<BoardPoint>& points, int size)
+    {
+        if (points.empty())
+            return "nothing";
+        std::string text;
+        for (auto point : points)
+            text += (text.empty() ? "" : " ") + point_name(point, size);
+        return text;
+    }
+
+    class ScriptParser {
+    public:
+        ScriptParser(std::string name, std::string& error)
+            : m_name(std::move(name))
+            , m_error(error)
+        {
+        }
+
+        std::optional<LessonScript> parse(const std::string& text);
+
+    private:
+        bool fail(const std::string& what)
+        {
+            m_error = m_name + ":" + std::to_string(m_line) + ": " + what;
+            return false;
+        }
+        bool handle(const std::string& keyword, const std::vector<std::string>& words,
+            const std::string& rest);
+        bool begin_scene(SceneKind kind, const std::string& title);
+        bool need_scene();
+        bool need_board();
+        bool read_points(
+            const std::vector<std::string>& words, size_t first, std::vector<BoardPoint>& points);
+        std::optional<Stone> read_color(const std::string& word);
+        bool read_seconds(const std::string& word, int& frames);
+        void snapshot_board();
+        void hold(int frames);
+
+        bool command_board(const std::vector<std::string>& words);
+        bool command_setup(const std::vector<std::string>& words);
+        bool command_play(const std::vector<std::string>& words);
+        bool command_forbid(const std::vector<std::string>& words);
+        bool command_remove(const std::vector<std::string>& words);
+        bool command_mark(const std::vector<std::string>& words);
+        bool command_numbers(const std::vector<std::string>& words);
+        bool command_unmark(const std::vector<std::string>& words);
+        bool command_arrow(const std::vector<std::string>& words);
+
+        std::string m_name;
+        std::string& m_error;
+        int m_line { 0 };
+        LessonScript m_script;
+        Scene* m_scene { nullptr };
+        SceneState m_state;
+        std::optional<GoBoard> m_board;
+        int m_pace_frames { 18 };
+    };
+
+    std::optional<LessonScript> ScriptParser::parse(const std::string& text)
+    {
+        m_script.file = m_name;
+        std::istringstream stream(text);
+        std::string raw;
+        while (std::getline(stream, raw)) {
+            ++m_line;
+            if (m_line == 1 && raw.rfind("\xEF\xBB\xBF", 0) == 0)
+                raw.erase(0, 3);
+            auto hash = raw.find('#');
+            std::string line = trim(hash == std::string::npos ? raw : raw.substr(0, hash));
+            if (line.empty())
+                continue;
+            auto words = split_words(line);
+            std::string rest = trim(line.substr(words[0].size()));
+            if (!handle(words[0], words, rest))
+                return std::nullopt;
+        }
+        if (m_script.lesson_number == 0) {
+            m_line = 1;
+            fail("the script does not say which lesson it is (`lesson N`)");
+            return std::nullopt;
+        }
+        for (const auto& scene : m_script.scenes) {
+            if (scene.beats.empty()) {
+                m_line = scene.line;
+                fail("scene \"" + scene.title + "\" has no beats (add `wait` or moves)");
+                return std::nullopt;
+            }
+        }
+        return std::move(m_script);
+    }
+
+    bool ScriptParser::handle(
+        const std::string& keyword, const std::vector<std::string>& words, const std::string& rest)
+    {
+        if (keyword == "lesson") {
+            if (words.size() != 2 || (m_script.lesson_number = std::atoi(words[1].c_str())) <= 0)
+                return fail("`lesson` needs a lesson number");
+            return true;
+        }
+        if (keyword == "point" || keyword == "gap")
+            return begin_scene(keyword == "point" ? SceneKind::Point : SceneKind::Gap, rest);
+        if (!need_scene())
+            return false;
+        if (keyword == "board")
+            return command_board(words);
+        if (keyword == "setup")
+            return command_setup(words);
+        if (keyword == "play")
+            return command_play(words);
+        if (keyword == "forbid")
+            return command_forbid(words);
+        if (keyword == "remove")
+            return command_remove(words);
+        if (keyword == "mark")
+            return command_mark(words);
+        if (keyword == "numbers")
+            return command_numbers(words);
+        if (keyword == "unmark")
+            return command_unmark(words);
+        if (keyword == "arrow")
+            return command_arrow(words);
+        if (keyword == "noarrows") {
+            m_state.arrows.clear();
+            return true;
+        }
+        if (keyword == "clear") {
+            if (!need_board())
+                return false;
+            m_board->clear();
+            m_state.marks.clear();
+            m_state.arrows.clear();
+            snapshot_board();
+            return true;
+        }
+        if (keyword == "noboard") {
+            m_board.reset();
+            m_state = SceneState { 0, {}, {}, {}, m_state.caption, m_state.banner, m_state.verse };
+            return true;
+        }
+        if (keyword == "say") {
+            m_state.caption = rest;
+            return true;
+        }
+        if (keyword == "banner") {
+            m_state.banner = rest;
+            return true;
+        }
+        if (keyword == "verse") {
+            if (rest.empty())
+                return fail("`verse` needs a line of text");
+            if (m_state.verse.size() >= 8)
+                return fail("a song shows at most eight lines");
+            m_state.verse.push_back(rest);
+            return true;
+        }
+        if (keyword == "wait" || keyword == "pace") {
+            int frames = 0;
+            if (words.size() != 2 || !read_seconds(words[1], frames))
+                return fail(
+                    "`" + keyword + "` needs a number of seconds, e.g. `" + keyword + " 2.5`");
+            if (keyword == "pace")
+                m_pace_frames = frames;
+            else
+                hold(frames);
+            return true;
+        }
+        return fail("unknown command `" + keyword + "`");
+    }
+
+    bool ScriptParser::begin_scene(SceneKind kind, const std::string& title)
+    {
+        if (title.empty())
+            return fail("a scene needs a title");
+        if (kind == SceneKind::Point && m_script.point_scene(title))
+            return fail("knowledge point \"" + title + "\" already has a scene");
+        m_script.scenes.push_back({ kind, title, m_line, {} });
+        m_scene = &m_script.scenes.back();
+        m_state = {};
+        m_board.reset();
+        m_pace_frames = 18;
+        return true;
+    }
+
+    bool ScriptParser::need_scene()
+    {
+        if (m_scene)
+            return true;
+        return fail("commands must follow a `point` or `gap` line");
+    }
+
+    bool ScriptParser::need_board()
+    {
+        if (m_board)
+            return true;
+        return fail("there is no board yet (use `board 9`, `board 13` or `board 19`)");
+    }
+
+    std::optional<Stone> ScriptParser::read_color(const std::string& word)
+    {
+        if (word == "B" || word == "b")
+            return Stone::Black;
+        if (word == "W" || word == "w")
+            return Stone::White;
+        fail("expected B or W, found `" + word + "`");
+        return std::nullopt;
+    }
+
+    bool ScriptParser::read_seconds(const std::string& word, int& frames)
+    {
+        char* end = nullptr;
+        double seconds = std::strtod(word.c_str(), &end);
+        if (end == word.c_str() || *end != 0 || !(seconds > 0) || seconds > 600)
+            return false;
+        frames = std::max(1, static_cast<int>(std::lround(seconds * frames_per_second)));
+        return true;
+    }
+
+    bool ScriptParser::read_points(
+        const std::vector<std::string>& words, size_t first, std::vector<BoardPoint>& points)
+    {
+        if (!need_board())
+            return false;
+        for (size_t i = first; i < words.size(); ++i) {
+            auto point = parse_point(words[i], m_board->size());
+            if (!point)
+                return fail("`" + words[i] + "` is not a point of a "
+                    + std::to_string(m_board->size()) + "x" + std::to_string(m_board->size())
+                    + " board");
+            points.push_back(*point);
+        }
+        if (points.empty())
+            return fail("`" + words[0] + "` needs at least one point");
+        return true;
+    }
+
+    void ScriptParser::snapshot_board()
+    {
+        if (!m_board)
+            return;
+        m_state.board_size = m_board->size();
+        m_state.stones.assign(static_cast<size_t>(m_board->size() * m_board->size()), Stone::Empty);
+        for (int row = 0; row < m_board->size(); ++row) {
+            for (int column = 0; column < m_board->size(); ++column)
+                m_state.stones[static_cast<size_t>(row * m_board->size() + column)]
+                    = m_board->at({ column, row });
+        }
+    }
+
+    void ScriptParser::hold(int frames)
+    {
+        m_scene->beats.push_back({ m_state, frames, m_line });
+    }
+
+    bool ScriptParser::command_board(const std::vector<std::string>& words)
+    {
+        int size = words.size() == 2 ? std::atoi(words[1].c_str()) : 0;
+        if (size != 9 && size != 13 && size != 19)
+            return fail("`board` takes 9, 13 or 19");
+        m_board.emplace(size);
+        m_state.marks.clear();
+        m_state.arrows.clear();
+        m_state.banner.clear();
+        snapshot_board();
+        return true;
+    }
+
+    bool ScriptParser::command_setup(const std::vector<std::string>& words)
+    {
+        if (words.size() < 3)
+            return fail("`setup` needs a colour and points, e.g. `setup B d4 e5`");
+        auto color = read_color(words[1]);
+        std::vector<BoardPoint> points;
+        if (!color || !read_points(words, 2, points))
+            return false;
+        for (auto point : points) {
+            if (!m_board->set_up(*color, point))
+                return fail(
+                    "setup on " + point_name(point, m_board->size()) + ": the point is occupied");
+        }
+        auto dead = m_board->groups_without_liberties();
+        if (!dead.empty())
+            return fail("after this setup the stones at " + join_points(dead, m_board->size())
+                + " have no liberties");
+        snapshot_board();
+        return true;
+    }
+
+    bool ScriptParser::command_play(const std::vector<std::string>& words)
+    {
+        // play B e5 [capture d5 e6]
+        if (words.size() < 3 || (words.size() > 3 && (words[3] != "capture" || words.size() < 5)))
+            return fail("`play` reads `play B e5` or `play B e5 capture d5 e6`");
+        auto color = read_color(words[1]);
+        std::vector<BoardPoint> target;
+        if (!color || !read_points({ "play", words[2] }, 1, target))
+            return false;
+        std::vector<BoardPoint> listed;
+        if (words.size() > 3 && !read_points(words, 4, listed))
+            return false;
+        std::sort(listed.begin(), listed.end());
+        auto result = m_board->judge(*color, target[0]);
+        std::string move = words[1] + " " + words[2];
+        if (!result.legal())
+            return fail("play " + move + " is illegal: " + describe(result.error)
+                + (result.error == MoveError::Suicide || result.error == MoveError::Ko
+                        ? " (use `forbid` to show a forbidden move)"
+                        : ""));
+        if (result.captured != listed)
+            return fail("play " + move + " captures "
+                + join_points(result.captured, m_board->size()) + " but the script removes "
+                + join_points(listed, m_board->size()));
+        m_board->play(*color, target[0]);
+        if (!result.captured.empty()) {
+            // Show the capturing stone next to its prey for a moment, then take the prey off.
+            auto before = m_state.stones;
+            before[static_cast<size_t>(target[0].row * m_board->size() + target[0].column)]
+                = *color;
+            SceneState flash = m_state;
+            flash.stones = before;
+            m_scene->beats.push_back({ flash, std::max(6, m_pace_frames / 2), m_line });
+        }
+        for (auto stone : result.captured)
+            m_state.marks.erase(stone);
+        snapshot_board();
+        hold(m_pace_frames);
+        return true;
+    }
+
+    bool ScriptParser::command_forbid(const std::vector<std::string>& words)
+    {
+        if (words.size() != 3)
+            return fail("`forbid` reads `forbid W e5`");
+        auto color = read_color(words[1]);
+        std::vector<BoardPoint> target;
+        if (!color || !read_points(words, 2, target))
+            return false;
+        auto result = m_board->judge(*color, target[0]);
+        if (result.legal())
+            return fail("forbid " + words[1] + " " + words[2]
+                + ": the move is legal, so it cannot be shown as forbidden");
+        if (result.error != MoveError::Suicide && result.error != MoveError::Ko)
+            return fail("forbid " + words[1] + " " + words[2] + ": " + describe(result.error));
+        SceneState shown = m_state;
+        shown.stones[static_cast<size_t>(target[0].row * m_board->size() + target[0].column)]
+            = *color;
+        shown.marks[target[0]] = { MarkKind::Cross, 0 };
+        m_scene->beats.push_back({ shown, m_pace_frames * 2, m_line });
+        hold(std::max(6, m_pace_frames / 2));
+        return true;
+    }
+
+    bool ScriptParser::command_remove(const std::vector<std::string>& words)
+    {
+        std::vector<BoardPoint> points;
+        if (!read_points(words, 1, points))
+            return false;
+        for (auto point : points) {
+            if (m_board->at(point) == Stone::Empty)
+                return fail("remove " + point_name(point, m_board->size()) + ": there is no stone");
+            m_board->lift(point);
+            m_state.marks.erase(point);
+        }
+        snapshot_board();
+        return true;
+    }
+
+    bool ScriptParser::command_mark(const std::vector<std::string>& words)
+    {
+        static const std::map<std::string, MarkKind> kinds { { "triangle", MarkKind::Triangle },
+            { "cross", MarkKind::Cross }, { "circle", MarkKind::Circle },
+            { "blackarea", MarkKind::BlackArea }, { "whitearea", MarkKind::WhiteArea } };
+        if (words.size() < 3 || !kinds.contains(words[1]))
+            return fail("`mark` reads `mark triangle|cross|circle|blackarea|whitearea e5 ...`");
+        std::vector<BoardPoint> points;
+        if (!read_points(words, 2, points))
+            return false;
+        for (auto point : points)
+            m_state.marks[point] = { kinds.at(words[1]), 0 };
+        return true;
+    }
+
+    bool ScriptParser::command_numbers(const std::vector<std::string>& words)
+    {
+        // numbers e5 f5 g5: labels 1, 2, 3; `numbers 4 e5 f5` starts at 4.
+        size_t first = 1;
+        int number = 1;
+        if (words.size() > 1 && std::isdigit(static_cast<unsigned char>(words[1][0]))) {
+            number = std::atoi(words[1].c_str());
+            first = 2;
+        }
+        std::vector<BoardPoint> points;
+        if (!read_points(words, first, points))
+            return false;
+        for (auto point : points) {
+            if (number > 99)
+                return fail("move numbers go up to 99");
+            m_state.marks[point] = { MarkKind::Number, number++ };
+        }
+        return true;
+    }
+
+    bool ScriptParser::command_unmark(const std::vector<std::string>& words)
+    {
+        if (words.size() == 2 && words[1] == "all") {
+            m_state.marks.clear();
+            return true;
+        }
+        std::vector<BoardPoint> points;
+        if (!read_points(words, 1, points))
+            return false;
+        for (auto point : points)
+            m_state.marks.erase(point);
+        return true;
+    }
+
+    bool ScriptParser::command_arrow(const std::vector<std::string>& words)
+    {
+        std::vector<BoardPoint> points;
+        if (words.size() != 3 || !read_points(words, 1, points))
+            return fail("`arrow` reads `arrow e5 g5`");
+        if (points[0] == points[1])
+            return fail("an arrow needs two different points");
+        m_state.arrows.push_back({ points[0], points[1] });
+        return true;
+    }
+
+} // namespace
+
+int Scene::scripted_frames() const
+{
+    int total = 0;
+    for (const auto& beat : beats)
+        total += beat.hold_frames;
+    return total;
+}
+
+const Scene* LessonScript::point_scene(const std::string& title) const
+{
+    for (const auto& scene : scenes) {
+        if (scene.kind == SceneKind::Point && scene.title == title)
+            return &scene;
+    }
+    return nullptr;
+}
+
+std::vector<const Scene*> LessonScript::gap_scenes() const
+{
+    std::vector<const Scene*> result;
+    for (const auto& scene : scenes) {
+        if (scene.kind == SceneKind::Gap)
+            result.push_back(&scene);
+    }
+    return result;
+}
+
+std::optional<LessonScript> parse_script(
+    const std::string& text, const std::string& name, std::string& error)
+{
+    ScriptParser parser(name, error);
+    return parser.parse(text);
+}
+
+std::optional<LessonScript> load_script(const std::string& path, std::string& error)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = path + ": cannot open the lesson script";
+        return std::nullopt;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    return parse_script(text.str(), path, error);
+}
+
+} // namespace lessongen

@@ -1,0 +1,71 @@
+// Lesson scripts: parsing the scene language and checking every move with the Go rules engine.
+#pragma once
+
+#include "GoBoard.h"
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace lessongen {
+
+enum class MarkKind { Triangle, Cross, Circle, BlackArea, WhiteArea, Number };
+
+struct Mark {
+    MarkKind kind { MarkKind::Triangle };
+    int number { 0 };
+    bool operator==(const Mark&) const = default;
+};
+
+struct Arrow {
+    BoardPoint from;
+    BoardPoint to;
+    bool operator==(const Arrow&) const = default;
+};
+
+// Everything one beat of a scene shows.
+struct SceneState {
+    int board_size { 0 }; // 0: no board on stage
+    std::vector<Stone> stones; // board_size * board_size, row by row from the top
+    std::map<BoardPoint, Mark> marks;
+    std::vector<Arrow> arrows;
+    std::string caption; // '|' starts a new line
+    std::string banner; // big text in the middle of the stage, for scenes without a board
+    std::vector<std::string> verse;
+};
+
+struct Beat {
+    SceneState state;
+    int hold_frames { 0 };
+    int line { 0 };
+};
+
+enum class SceneKind { Point, Gap };
+
+struct Scene {
+    SceneKind kind { SceneKind::Point };
+    std::string title;
+    int line { 0 };
+    std::vector<Beat> beats;
+
+    int scripted_frames() const;
+};
+
+struct LessonScript {
+    std::string file;
+    int lesson_number { 0 }; // as written after `lesson`: index + 1
+    std::vector<Scene> scenes;
+
+    const Scene* point_scene(const std::string& title) const;
+    std::vector<const Scene*> gap_scenes() const;
+};
+
+constexpr int frames_per_second = 12;
+
+// Parses and checks a script. `name` is used in messages ("lesson02.txt:17: ...").
+[[nodiscard]] std::optional<LessonScript> parse_script(
+    const std::string& text, const std::string& name, std::string& error);
+[[nodiscard]] std::optional<LessonScript> load_script(const std::string& path, std::string& error);
+
+} // namespace lessongen
