@@ -26,6 +26,14 @@ bool display_available()
     return display && *display;
 }
 
+// Each test's windows get a place of their own near the bottom of the screen, so that tests
+// running side by side on one server never cover each other's pixels.
+RECT slot(int index, int width, int height)
+{
+    int left = 20 + 120 * index;
+    return { left, 900, left + width, 900 + height };
+}
+
 class SdlOnX11 : public ::testing::Test {
 protected:
     void SetUp() override
@@ -75,7 +83,7 @@ protected:
 
 TEST_F(SdlOnX11, PresentedPixelsReachTheXServer)
 {
-    SurfaceId id = shown_surface({ 40, 30, 104, 78 });
+    SurfaceId id = shown_surface(slot(0, 64, 48));
     ASSERT_NE(id, 0u);
     ASSERT_TRUE(m_server->viewable(window(id)));
     sdl_test::Picture picture = sdl_test::quadrant_picture(64, 48, 5);
@@ -88,12 +96,12 @@ TEST_F(SdlOnX11, PresentedPixelsReachTheXServer)
             ASSERT_EQ(pixels[y * 64 + x], picture.at(x, y) & 0xFFFFFF) << "at " << x << "," << y;
         }
     }
-    EXPECT_EQ(m_server->geometry(window(id)), (ServerRect { 40, 30, 104, 78 }));
+    EXPECT_EQ(m_server->geometry(window(id)), (ServerRect { 20, 900, 84, 948 }));
 }
 
 TEST_F(SdlOnX11, OnlyTheDirtyRectangleChangesOnTheServer)
 {
-    SurfaceId id = shown_surface({ 0, 0, 32, 32 });
+    SurfaceId id = shown_surface(slot(1, 32, 32));
     sdl_test::Picture blue(32, 32, 0xFF0000FF);
     sdl_test::Picture red(32, 32, 0xFFFF0000);
     m_backend->present(id, { 0, 0, 32, 32 }, blue.pixels.data(), 32, 32, blue.stride_bytes());
@@ -111,16 +119,16 @@ TEST_F(SdlOnX11, OnlyTheDirtyRectangleChangesOnTheServer)
 
 TEST_F(SdlOnX11, SurfacesMoveResizeShowAndHideOnTheServer)
 {
-    SurfaceId id = m_backend->create_surface({ 10, 10, 50, 50 }, "hidden");
+    SurfaceId id = m_backend->create_surface(slot(2, 40, 40), "hidden");
     ASSERT_NE(id, 0u);
     EXPECT_FALSE(m_server->viewable(window(id))) << "surfaces start hidden";
     m_backend->show_surface(id, true);
     EXPECT_TRUE(m_server->viewable(window(id)));
 
-    m_backend->move_surface(id, { 200, 150, 280, 210 });
+    m_backend->move_surface(id, slot(3, 80, 60));
     sdl_test::Picture green(80, 60, 0xFF00FF00);
     m_backend->present(id, { 0, 0, 80, 60 }, green.pixels.data(), 80, 60, green.stride_bytes());
-    EXPECT_EQ(m_server->geometry(window(id)), (ServerRect { 200, 150, 280, 210 }));
+    EXPECT_EQ(m_server->geometry(window(id)), (ServerRect { 380, 900, 460, 960 }));
     std::vector<std::uint32_t> pixels = m_server->pixels(window(id), 80, 60);
     ASSERT_EQ(pixels.size(), 80u * 60u);
     EXPECT_EQ(pixels.front(), 0x00FF00u);
@@ -146,7 +154,7 @@ TEST_F(SdlOnX11, ScreenSizeIsTheXScreens)
 
 TEST_F(SdlOnX11, ShowingASurfaceAsksForItsPixels)
 {
-    SurfaceId id = shown_surface({ 0, 0, 20, 20 });
+    SurfaceId id = shown_surface(slot(4, 20, 20));
     auto expose = wait_for([id](const InputEvent& e) {
         return e.kind == InputEvent::Kind::Expose && e.surface == id;
     });
@@ -155,7 +163,7 @@ TEST_F(SdlOnX11, ShowingASurfaceAsksForItsPixels)
 
 TEST_F(SdlOnX11, WindowManagerCloseBecomesACloseRequest)
 {
-    SurfaceId id = shown_surface({ 0, 0, 20, 20 });
+    SurfaceId id = shown_surface(slot(5, 20, 20));
     m_server->send_close_request(window(id));
 
     std::vector<InputEvent> seen;
@@ -171,7 +179,7 @@ TEST_F(SdlOnX11, WindowManagerCloseBecomesACloseRequest)
 
 TEST_F(SdlOnX11, PointerEventsFromTheServerArriveInSurfacePixels)
 {
-    SurfaceId id = shown_surface({ 300, 200, 400, 300 });
+    SurfaceId id = shown_surface(slot(6, 100, 100));
     m_server->send_pointer_move(window(id), 25, 17);
     m_server->send_left_press(window(id), 25, 17);
 
