@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <thread>
 #include <vector>
 
 using platform::InputEvent;
@@ -138,6 +139,25 @@ TEST_F(SdlOnX11, SurfacesMoveResizeShowAndHideOnTheServer)
     EXPECT_FALSE(m_server->viewable(window(id)));
 }
 
+TEST_F(SdlOnX11, PixelsPresentedWhileHiddenAppearOnceShown)
+{
+    SurfaceId id = m_backend->create_surface(slot(8, 24, 24), "late");
+    sdl_test::Picture picture = sdl_test::quadrant_picture(24, 24);
+    m_backend->present(id, { 0, 0, 24, 24 }, picture.pixels.data(), 24, 24, picture.stride_bytes());
+    m_backend->show_surface(id, true);
+    auto expose = wait_for([id](const InputEvent& e) {
+        return e.kind == InputEvent::Kind::Expose && e.surface == id;
+    });
+    ASSERT_TRUE(expose.has_value());
+
+    std::vector<std::uint32_t> pixels = m_server->pixels(window(id), 24, 24);
+    ASSERT_EQ(pixels.size(), 24u * 24u);
+    EXPECT_EQ(pixels[0], 0xFF0000u);
+    EXPECT_EQ(pixels[23], 0x00FF00u);
+    EXPECT_EQ(pixels[23 * 24], 0x0000FFu);
+    EXPECT_EQ(pixels[24 * 24 - 1], 0xFFFFFFu);
+}
+
 TEST_F(SdlOnX11, ScreenSizeIsTheXScreens)
 {
     SIZE size = m_backend->screen_size();
@@ -159,6 +179,18 @@ TEST_F(SdlOnX11, ShowingASurfaceAsksForItsPixels)
         return e.kind == InputEvent::Kind::Expose && e.surface == id;
     });
     EXPECT_TRUE(expose.has_value());
+}
+
+TEST_F(SdlOnX11, WakeFromAnotherThreadEndsAnEndlessWaitOnTheDisplay)
+{
+    // With a shown window SDL waits on the X connection itself, and a wake must reach it there.
+    SurfaceId id = shown_surface(slot(7, 20, 20));
+    ASSERT_NE(id, 0u);
+    for (std::vector<InputEvent> events; m_backend->wait_events(0); events.clear())
+        m_backend->poll_events(events);
+    std::thread waker([this] { m_backend->wake(); });
+    EXPECT_TRUE(m_backend->wait_events(-1));
+    waker.join();
 }
 
 TEST_F(SdlOnX11, WindowManagerCloseBecomesACloseRequest)
