@@ -138,7 +138,7 @@ Box Canvas::measure_text(std::string_view utf8, TextStyle const& style) const
     return ink_box(layout.get());
 }
 
-void Canvas::text_in_box(std::string_view utf8, TextStyle style, Box const& box) const
+void Canvas::text_in_box(std::string_view utf8, TextStyle style, Box const& box, Align align) const
 {
     double margin = style.outline ? style.outline_width / 2 : 0;
     Box ink = measure_text(utf8, style);
@@ -148,7 +148,8 @@ void Canvas::text_in_box(std::string_view utf8, TextStyle style, Box const& box)
         style.size = std::floor(style.size * scale * 4) / 4;
     LayoutPtr layout = make_layout(cr(), utf8, style);
     ink = ink_box(layout.get());
-    double x = box.centre_x() - ink.width / 2 - ink.x;
+    double x
+        = align == Align::Left ? box.x + margin - ink.x : box.centre_x() - ink.width / 2 - ink.x;
     double y = box.centre_y() - ink.height / 2 - ink.y;
     cairo_save(cr());
     cairo_move_to(cr(), x, y);

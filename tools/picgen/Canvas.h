@@ -44,6 +44,7 @@ struct Box {
 };
 
 enum class Weight { Regular, Bold };
+enum class Align { Left, Centre };
 
 struct TextStyle {
     double size { 16 }; // pixels
@@ -74,8 +75,10 @@ public:
     void rounded_box_path(Box const& box, double radius) const;
     void rounded_top_path(Box const& box, double radius) const; // square bottom corners
 
-    // Text centred on the box by its ink; shrunk until it fits the box.
-    void text_in_box(std::string_view utf8, TextStyle style, Box const& box) const;
+    // Text placed in the box by its ink (centred, or at the left edge and centred vertically);
+    // shrunk until it fits the box.
+    void text_in_box(
+        std::string_view utf8, TextStyle style, Box const& box, Align align = Align::Centre) const;
     // Ink size of the text at the style's size.
     Box measure_text(std::string_view utf8, TextStyle const& style) const;
 

@@ -188,10 +188,11 @@ Diagram lesson_diagram(int index)
         // 6: a snapback at the edge: White takes 1 and loses four stones.
         { { "..+...+", ".......", "....+..", ".......", "XXXX..+", "OOOX...", ".XOX..." },
             EdgeLeft | EdgeBottom, { { 1, 6, "1" } } },
-        // 7: a squeeze; placeholder, see below.
-        { { ".........", ".........", "..+...+..", ".........", "....+....", ".........",
-              "..+...+..", ".........", "........." },
-            EdgeAll, {} },
+        // 7: a squeeze: Black throws in at 1, White takes at 2, Black ataris at 3; connecting at 1
+        // leaves White one clumped group with a single liberty (the triangle).
+        { { ".........", ".........", "..XXXX+..", ".XtOOOX..", "..XOXOX..", "...XwX...",
+              "..+.b.+..", ".........", "........." },
+            EdgeAll, { { 4, 4, "1" }, { 4, 5, "2" }, { 4, 6, "3" } } },
         // 8: a capturing race, three liberties each.
         { { ".XOtX..", ".XOtX..", ".XOtX.+", "OOXXX..", ".OO.+..", ".......", "......." },
             EdgeLeft | EdgeTop, {} },

@@ -75,7 +75,7 @@ namespace {
         style.fill = s_white;
         style.outline = s_deep_green;
         style.outline_width = std::max(3.0, size / 8);
-        canvas.text_in_box("Tovanel少儿围棋", style, box);
+        canvas.text_in_box("Tovanel少儿围棋", style, box, Align::Left);
     }
 
     void draw_stone_pair(Canvas const& canvas, double x, double y, double radius)
@@ -122,7 +122,7 @@ namespace {
     void draw_tab_half(Canvas const& canvas, double left, std::string_view label, bool latched)
     {
         cairo_t* cr = canvas.cr();
-        Box shape { left + 1.5, 2.5, 152, 46.5 };
+        Box shape { left + 1, 2, 153, 47 }; // a 2-px outline on whole pixels
         canvas.rounded_top_path(shape, 12);
         if (latched) {
             canvas.set_colour(s_white);
@@ -137,7 +137,7 @@ namespace {
         cairo_fill(cr);
         canvas.rounded_top_path(shape, 12); // open at the bottom: the page continues below
         canvas.set_colour(s_border);
-        cairo_set_line_width(cr, latched ? 2.5 : 2);
+        cairo_set_line_width(cr, 2);
         cairo_stroke(cr);
         TextStyle style;
         style.size = 21;
@@ -293,8 +293,8 @@ Image draw_top_band()
     // Soft light across the top, as on a shiny ribbon.
     canvas.vertical_gradient(
         { 0, 0, 1140, 14 }, Colour::rgb(255, 255, 255, 0.28), Colour::rgb(255, 255, 255, 0));
-    draw_stone_pair(canvas, 34, 20, 11);
-    draw_lettering(canvas, { 68, 8, 352, 30 }, 32);
+    draw_stone_pair(canvas, 33, 20, 11);
+    draw_lettering(canvas, { 64, 8, 356, 30 }, 34);
     return canvas.image();
 }
 
@@ -429,8 +429,7 @@ Image draw_about()
         EdgeLeft | EdgeTop, {} };
     corner.cells[0][0] = '.';
     draw_diagram(canvas, { 14, 14, 300, 300 }, corner);
-    draw_stone(canvas, 300, 238, 34, StoneColour::White);
-    draw_face(canvas, 240, 272, 78);
+    draw_face(canvas, 262, 262, 84);
     return canvas.image();
 }
 
