@@ -165,12 +165,18 @@ namespace {
         }
     }
 
+    int character_count(std::string const& utf8)
+    {
+        return static_cast<int>(std::count_if(utf8.begin(), utf8.end(),
+            [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+    }
+
     void draw_labels(Canvas const& canvas, Grid const& grid, Diagram const& diagram)
     {
         for (auto const& label : diagram.labels) {
             char cell = diagram.at(label.column, label.row);
             TextStyle style;
-            style.size = grid.spacing * (label.text.size() > 1 && cell != 'b' ? 0.5 : 0.58);
+            style.size = grid.spacing * (character_count(label.text) > 1 ? 0.5 : 0.58);
             style.weight = Weight::Bold;
             style.fill = (cell == 'X' || cell == 'b') ? Colour::rgb(255, 255, 255)
                                                       : Colour::rgb(20, 20, 20);

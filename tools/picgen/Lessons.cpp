@@ -208,11 +208,9 @@ Diagram lesson_diagram(int index)
         { { "...XO....", "...XO....", "XXXXO.+..", "OOOOO....", "....+....", ".........",
               "OOOOOOOOO", "OXXXXXXXO", "........." },
             EdgeAll, {} },
-        // 12: ways to move: extend, diagonal, jump, knight's move, hane.
-        { { ".........", ".........", "..+...+..", ".....bO..", "..bb..X..", "..bb.....",
-              "..X...+..", ".........", "........." },
-            EdgeAll,
-            { { 2, 5, "长" }, { 3, 5, "尖" }, { 2, 4, "跳" }, { 3, 4, "飞" }, { 5, 3, "扳" } } },
+        // 12: ways to move, seen close up: extend, diagonal, jump, knight's move, and a hane.
+        { { ".......", ".......", "....bO.", ".bb..X.", ".bb....", ".X.....", "......." }, 0,
+            { { 1, 4, "长" }, { 2, 4, "尖" }, { 1, 3, "跳" }, { 2, 3, "飞" }, { 4, 2, "扳" } } },
         // 13: four points walled in the corner, on the side and in the centre.
         { { "ssX.XssX.", "ssX.XssX.", "XX...XX..", ".........", "...XX....", "..XssX...",
               "..XssX...", "...XX....", "........." },
