@@ -185,7 +185,7 @@ Diagram lesson_diagram(int index)
             { { 1, 2, "1" }, { 2, 1, "2" }, { 3, 1, "3" }, { 2, 2, "4" }, { 2, 3, "5" },
                 { 3, 2, "6" }, { 4, 2, "7" }, { 3, 3, "8" }, { 3, 4, "9" }, { 4, 3, "10" },
                 { 5, 3, "11" } } },
-        // 6: a snapback at the edge: White takes 1 and loses four stones.
+        // 6: a snapback at the edge: White takes 1, and Black takes back five stones at 1.
         { { "..+...+", ".......", "....+..", ".......", "XXXX..+", "OOOX...", ".XOX..." },
             EdgeLeft | EdgeBottom, { { 1, 6, "1" } } },
         // 7: a squeeze: Black throws in at 1, White takes at 2, Black ataris at 3; connecting at 1
