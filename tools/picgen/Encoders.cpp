@@ -41,7 +41,7 @@ namespace {
         png_set_write_fn(png, out, append_to_bytes, flush_nothing);
         png_set_IHDR(png, info, image.width(), image.height(), 8, PNG_COLOR_TYPE_RGB_ALPHA,
             PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-        png_set_compression_level(png, 9);
+        png_set_compression_level(png, 6);
         png_set_rows(png, info, rows);
         png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
         return true;

@@ -14,7 +14,7 @@ namespace picgen {
 
 using Bytes = std::vector<uint8_t>;
 
-// 8-bit RGBA PNG, highest zlib level; nothing on failure.
+// 8-bit RGBA PNG at a fixed zlib level; nothing on failure.
 [[nodiscard]] std::optional<Bytes> encode_png(Image const& image);
 
 // Baseline JPEG (quality 1-100); transparent pixels are laid on white first.

@@ -137,7 +137,7 @@ std::string catalogue_text(int lessons, std::string_view first_title = "第一�
 }
 
 // One temporary folder holding the whole set, written once for all cases.
-class PictureSet : public testing::Test {
+class PicgenFiles : public testing::Test {
 protected:
     static void SetUpTestSuite()
     {
@@ -198,7 +198,7 @@ bool same_frame(Image const& strip, int frame_width, int a, int b)
 // The set as files
 // ---------------------------------------------------------------------------------
 
-TEST_F(PictureSet, WritesExactlyTheNamedFilesAndNothingElse)
+TEST_F(PicgenFiles, WritesExactlyTheNamedFilesAndNothingElse)
 {
     std::set<std::string> present;
     for (auto const& entry : fs::directory_iterator(s_folder))
@@ -209,7 +209,7 @@ TEST_F(PictureSet, WritesExactlyTheNamedFilesAndNothingElse)
     EXPECT_EQ(present, expected);
 }
 
-TEST_F(PictureSet, EveryFileDecodesAtItsExactSize)
+TEST_F(PicgenFiles, EveryFileDecodesAtItsExactSize)
 {
     for (auto const& [name, size] : expected_sizes()) {
         SCOPED_TRACE(name);
@@ -238,7 +238,7 @@ TEST_F(PictureSet, EveryFileDecodesAtItsExactSize)
     }
 }
 
-TEST_F(PictureSet, DrawingTwiceGivesTheSameBytes)
+TEST_F(PicgenFiles, DrawingTwiceGivesTheSameBytes)
 {
     std::string error;
     auto titles = picgen::read_lesson_titles(PICGEN_CATALOGUE, &error);
@@ -257,7 +257,7 @@ TEST_F(PictureSet, DrawingTwiceGivesTheSameBytes)
 // Knowledge-point box frame: fixed ramp and colours
 // -------------------------------------------------
 
-TEST_F(PictureSet, PointFrameRampsFromTheOuterEdgeInwardsAroundAClearMiddle)
+TEST_F(PicgenFiles, PointFrameRampsFromTheOuterEdgeInwardsAroundAClearMiddle)
 {
     Image frame = png("png_157.png");
     ASSERT_EQ(frame.width(), 326);
@@ -286,7 +286,7 @@ TEST_F(PictureSet, PointFrameRampsFromTheOuterEdgeInwardsAroundAClearMiddle)
     }
 }
 
-TEST_F(PictureSet, TileFrameHalvesAreOrangeAndRedBandsAroundAClearMiddle)
+TEST_F(PicgenFiles, TileFrameHalvesAreOrangeAndRedBandsAroundAClearMiddle)
 {
     Image frame = png("png_151.png");
     ASSERT_EQ(frame.width(), 636);
@@ -301,7 +301,7 @@ TEST_F(PictureSet, TileFrameHalvesAreOrangeAndRedBandsAroundAClearMiddle)
 // Progress-bar skin: 24-bit BMP, five frames, track on rows 5 and 6
 // ---------------------------------
 
-TEST_F(PictureSet, ProgressSkinIsAPlainBottomUpTwentyFourBitBitmap)
+TEST_F(PicgenFiles, ProgressSkinIsAPlainBottomUpTwentyFourBitBitmap)
 {
     Bytes bmp = file("bmp_133.bmp");
     ASSERT_EQ(bmp.size(), 54u + 272u * 13u);
@@ -317,7 +317,7 @@ TEST_F(PictureSet, ProgressSkinIsAPlainBottomUpTwentyFourBitBitmap)
     EXPECT_EQ(u32_at(bmp, 30), 0u); // uncompressed
 }
 
-TEST_F(PictureSet, ProgressSkinFramesCarryTheirTrackOnBlack)
+TEST_F(PicgenFiles, ProgressSkinFramesCarryTheirTrackOnBlack)
 {
     Bytes bmp = file("bmp_133.bmp");
     ASSERT_EQ(bmp.size(), 54u + 272u * 13u);
@@ -365,7 +365,7 @@ TEST_F(PictureSet, ProgressSkinFramesCarryTheirTrackOnBlack)
 
 // Loading animation -------------------------------------------------------------------------------
 
-TEST_F(PictureSet, LoadingGifHasEightOpaqueFullSizeFrames)
+TEST_F(PicgenFiles, LoadingGifHasEightOpaqueFullSizeFrames)
 {
     GifPtr gif = slurp_gif(s_folder / "gif_153.gif");
     ASSERT_TRUE(gif);
@@ -389,7 +389,7 @@ TEST_F(PictureSet, LoadingGifHasEightOpaqueFullSizeFrames)
     EXPECT_EQ(distinct.size(), 8u);
 }
 
-TEST_F(PictureSet, LoadingGifLoopsForever)
+TEST_F(PicgenFiles, LoadingGifLoopsForever)
 {
     Bytes gif = file("gif_153.gif");
     std::string text(gif.begin(), gif.end());
@@ -403,7 +403,7 @@ TEST_F(PictureSet, LoadingGifLoopsForever)
 
 // Button strips ----------------------------------------------------------------------------------
 
-TEST_F(PictureSet, ButtonStripsSplitIntoFourFramesWithTheLastACopyOfTheFirst)
+TEST_F(PicgenFiles, ButtonStripsSplitIntoFourFramesWithTheLastACopyOfTheFirst)
 {
     for (std::string name : { "png_142.png", "png_161.png" }) {
         SCOPED_TRACE(name);
@@ -424,7 +424,7 @@ TEST_F(PictureSet, ButtonStripsSplitIntoFourFramesWithTheLastACopyOfTheFirst)
     }
 }
 
-TEST_F(PictureSet, LogoFramesAllDifferAndStayInsideTheirCell)
+TEST_F(PicgenFiles, LogoFramesAllDifferAndStayInsideTheirCell)
 {
     Image strip = png("png_155.png");
     ASSERT_EQ(strip.width(), 400);
@@ -440,7 +440,7 @@ TEST_F(PictureSet, LogoFramesAllDifferAndStayInsideTheirCell)
 // Band, tabs and thumbnails
 // ------------------------------------------------------------------------
 
-TEST_F(PictureSet, BandIsPlainUnderTheLogoAndTheButtons)
+TEST_F(PicgenFiles, BandIsPlainUnderTheLogoAndTheButtons)
 {
     Image band = png("png_134.png");
     ASSERT_EQ(band.width(), 1140);
@@ -460,7 +460,7 @@ TEST_F(PictureSet, BandIsPlainUnderTheLogoAndTheButtons)
     }
 }
 
-TEST_F(PictureSet, BandLetteringStaysInsideItsArea)
+TEST_F(PicgenFiles, BandLetteringStaysInsideItsArea)
 {
     Image band = png("png_134.png");
     ASSERT_EQ(band.width(), 1140);
@@ -478,7 +478,7 @@ TEST_F(PictureSet, BandLetteringStaysInsideItsArea)
     EXPECT_TRUE(white);
 }
 
-TEST_F(PictureSet, LatchedTabHalfIsWhiteWithAGreenOutlineAndAnOpenBottom)
+TEST_F(PicgenFiles, LatchedTabHalfIsWhiteWithAGreenOutlineAndAnOpenBottom)
 {
     for (std::string name : { "png_139.png", "png_140.png" }) {
         SCOPED_TRACE(name);
@@ -493,7 +493,7 @@ TEST_F(PictureSet, LatchedTabHalfIsWhiteWithAGreenOutlineAndAnOpenBottom)
     }
 }
 
-TEST_F(PictureSet, ThumbnailsAreOpaqueAndAllDifferent)
+TEST_F(PicgenFiles, ThumbnailsAreOpaqueAndAllDifferent)
 {
     std::set<std::vector<uint8_t>> distinct;
     for (int id = 6000; id <= 6015; ++id) {
@@ -508,7 +508,7 @@ TEST_F(PictureSet, ThumbnailsAreOpaqueAndAllDifferent)
     EXPECT_EQ(distinct.size(), 16u);
 }
 
-TEST(Thumbnail, DiagramDiffersWhenTheLessonDiffers)
+TEST(PicgenThumbnail, DiagramDiffersWhenTheLessonDiffers)
 {
     // Same title, different lesson: the picture must still differ (colour and board).
     picgen::LessonTitle title { "第一课", "同一个" };
@@ -517,7 +517,7 @@ TEST(Thumbnail, DiagramDiffersWhenTheLessonDiffers)
 
 // Lesson diagrams ---------------------------------------------------------------------------------
 
-TEST(LessonDiagram, EveryDiagramIsRectangularWithKnownCellsAndLabelsOnTheBoard)
+TEST(PicgenDiagram, EveryDiagramIsRectangularWithKnownCellsAndLabelsOnTheBoard)
 {
     std::string const known = ".+XObwtxcs";
     for (int index = 0; index < picgen::s_lesson_count; ++index) {
@@ -547,7 +547,7 @@ TEST(LessonDiagram, EveryDiagramIsRectangularWithKnownCellsAndLabelsOnTheBoard)
 // Catalogue titles
 // ---------------------------------------------------------------------------------
 
-TEST(LessonTitles, ShippedCatalogueGivesHeadingAndSubjectOfEveryLesson)
+TEST(PicgenTitles, ShippedCatalogueGivesHeadingAndSubjectOfEveryLesson)
 {
     std::string error;
     auto titles = picgen::read_lesson_titles(PICGEN_CATALOGUE, &error);
@@ -560,7 +560,7 @@ TEST(LessonTitles, ShippedCatalogueGivesHeadingAndSubjectOfEveryLesson)
     EXPECT_EQ((*titles)[15].subject, "角部的战斗");
 }
 
-TEST(LessonTitles, SplitAtTheFullWidthColonOrMakeTheHeadingFromTheIndex)
+TEST(PicgenTitles, SplitAtTheFullWidthColonOrMakeTheHeadingFromTheIndex)
 {
     struct Case {
         int index;
@@ -582,7 +582,7 @@ TEST(LessonTitles, SplitAtTheFullWidthColonOrMakeTheHeadingFromTheIndex)
     }
 }
 
-TEST(LessonTitles, ParsingHandlesEntitiesDuplicatesAndOddAttributes)
+TEST(PicgenTitles, ParsingHandlesEntitiesDuplicatesAndOddAttributes)
 {
     std::string text = catalogue_text(16, "第一课：黑&amp;白");
     // A later duplicate replaces the earlier one; a bad index is skipped.
@@ -599,7 +599,7 @@ TEST(LessonTitles, ParsingHandlesEntitiesDuplicatesAndOddAttributes)
     EXPECT_EQ((*titles)[5].subject, "课5");
 }
 
-TEST(LessonTitles, MissingLessonOrUnreadableFileIsAnError)
+TEST(PicgenTitles, MissingLessonOrUnreadableFileIsAnError)
 {
     std::string error;
     EXPECT_FALSE(picgen::parse_lesson_titles(catalogue_text(15), &error));
@@ -614,7 +614,7 @@ TEST(LessonTitles, MissingLessonOrUnreadableFileIsAnError)
 // Encoders and the writer
 // --------------------------------------------------------------------------
 
-TEST(Encoders, RejectEmptyOrMismatchedInput)
+TEST(PicgenEncoders, RejectEmptyOrMismatchedInput)
 {
     EXPECT_FALSE(picgen::encode_png(Image()));
     EXPECT_FALSE(picgen::encode_jpeg(Image(), 90));
@@ -624,7 +624,7 @@ TEST(Encoders, RejectEmptyOrMismatchedInput)
     EXPECT_FALSE(picgen::encode_gif({ Image(4, 4), Image(5, 4) }, 10));
 }
 
-TEST(Encoders, PngKeepsStraightAlphaExactly)
+TEST(PicgenEncoders, PngKeepsStraightAlphaExactly)
 {
     Image image(3, 1);
     image.set_pixel(0, 0, { 251, 182, 17, 26 });
@@ -635,7 +635,7 @@ TEST(Encoders, PngKeepsStraightAlphaExactly)
     EXPECT_EQ(decode_png(*bytes), image);
 }
 
-TEST(Encoders, BmpRowsArePaddedAndBottomUp)
+TEST(PicgenEncoders, BmpRowsArePaddedAndBottomUp)
 {
     Image image(1, 2);
     image.set_pixel(0, 0, { 10, 20, 30, 255 });
@@ -647,7 +647,7 @@ TEST(Encoders, BmpRowsArePaddedAndBottomUp)
     EXPECT_EQ(Bytes(bmp->begin() + 54, bmp->end()), (Bytes { 60, 50, 40, 0, 30, 20, 10, 0 }));
 }
 
-TEST(SaveBytes, FailureLeavesNoFile)
+TEST(PicgenSaveBytes, FailureLeavesNoFile)
 {
     fs::path folder = fs::temp_directory_path() / ("picgen_save_" + std::to_string(::getpid()));
     fs::remove_all(folder);
@@ -664,7 +664,7 @@ TEST(SaveBytes, FailureLeavesNoFile)
     fs::remove_all(folder);
 }
 
-TEST(WritePictures, FailureRemovesWhatItWrote)
+TEST(PicgenWritePictures, FailureRemovesWhatItWrote)
 {
     fs::path folder = fs::temp_directory_path() / ("picgen_fail_" + std::to_string(::getpid()));
     fs::remove_all(folder);
