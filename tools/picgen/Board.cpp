@@ -118,6 +118,13 @@ namespace {
             cairo_arc(cr, x, y, r * 0.85, 0, 2 * M_PI);
             cairo_stroke(cr);
             break;
+        case 'v':
+            canvas.set_colour(Colour::rgb(230, 40, 90));
+            cairo_arc(cr, x, y, r * 0.85, 0, 2 * M_PI);
+            cairo_stroke(cr);
+            cairo_arc(cr, x, y, r * 0.3, 0, 2 * M_PI);
+            cairo_fill(cr);
+            break;
         case 's':
             canvas.set_colour(Colour::rgb(40, 40, 40, 0.75));
             cairo_rectangle(cr, x - r * 0.55, y - r * 0.55, r * 1.1, r * 1.1);

@@ -201,8 +201,8 @@ Diagram lesson_diagram(int index)
               "..+...+..", ".........", "........." },
             EdgeAll, {} },
         // 10: straight three on the edge and bent three in the corner, vital points marked.
-        { { "O.t.OX...", "OOOOOX...", "XXXXXX+..", ".........", "....+....", "......XXX",
-              "..+..XOOO", ".....XOO.", ".....XO.t" },
+        { { "O.v.OX...", "OOOOOX...", "XXXXXX+..", ".........", "....+....", "......XXX",
+              "..+..XOOO", ".....XOO.", ".....XO.v" },
             EdgeAll, {} },
         // 11: a rectangular six in the corner and a group on the second line.
         { { "...XO....", "...XO....", "XXXXO.+..", "OOOOO....", "....+....", ".........",

@@ -519,7 +519,7 @@ TEST(PicgenThumbnail, DiagramDiffersWhenTheLessonDiffers)
 
 TEST(PicgenDiagram, EveryDiagramIsRectangularWithKnownCellsAndLabelsOnTheBoard)
 {
-    std::string const known = ".+XObwtxcs";
+    std::string const known = ".+XObwtxcsv";
     for (int index = 0; index < picgen::s_lesson_count; ++index) {
         SCOPED_TRACE(index);
         picgen::Diagram diagram = picgen::lesson_diagram(index);
