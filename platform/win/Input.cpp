@@ -1,0 +1,383 @@
+// Input routing: backend events become mouse and key messages through one path (hit testing,
+// capture, disabled windows, double clicks, mouse leave, wheel and keys to the focus window),
+// plus capture, cursor and key-state calls.
+#include "platform/win/Clock.h"
+#include "platform/win/WinUser.h"
+#include "platform/win/internal/State.h"
+
+#include <cstdlib>
+
+namespace platform::win {
+namespace {
+
+    using Button = InputEvent::Button;
+    using Kind = InputEvent::Kind;
+
+    int button_index(Button button)
+    {
+        switch (button) {
+        case Button::Left:
+            return 0;
+        case Button::Right:
+            return 1;
+        case Button::Middle:
+            return 2;
+        default:
+            return -1;
+        }
+    }
+
+    UINT button_message(Button button, bool down)
+    {
+        switch (button) {
+        case Button::Left:
+            return down ? WM_LBUTTONDOWN : WM_LBUTTONUP;
+        case Button::Right:
+            return down ? WM_RBUTTONDOWN : WM_RBUTTONUP;
+        case Button::Middle:
+            return down ? WM_MBUTTONDOWN : WM_MBUTTONUP;
+        default:
+            return 0;
+        }
+    }
+
+    WPARAM key_flags(const InputEvent& event)
+    {
+        auto& s = state();
+        WPARAM flags = 0;
+        if (s.buttons[0])
+            flags |= MK_LBUTTON;
+        if (s.buttons[1])
+            flags |= MK_RBUTTON;
+        if (s.buttons[2])
+            flags |= MK_MBUTTON;
+        if (event.shift)
+            flags |= MK_SHIFT;
+        if (event.control)
+            flags |= MK_CONTROL;
+        return flags;
+    }
+
+    LPARAM point_param(POINT p)
+    {
+        return MAKELPARAM(
+            static_cast<WORD>(static_cast<SHORT>(p.x)), static_cast<WORD>(static_cast<SHORT>(p.y)));
+    }
+
+    POINT screen_point(const InputEvent& event)
+    {
+        if (event.surface == 0)
+            return { event.x, event.y };
+        for (auto& [handle, w] : state().windows) {
+            if (w->backend_surface == event.surface)
+                return { w->rect.left + event.x, w->rect.top + event.y };
+        }
+        return { event.x, event.y };
+    }
+
+    HWND window_of_surface(SurfaceId surface)
+    {
+        for (auto& [handle, w] : state().windows) {
+            if (surface != 0 && w->backend_surface == surface)
+                return w->handle;
+        }
+        return state().active;
+    }
+
+    void push(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, POINT screen, bool set_cursor,
+        UINT hit = HTCLIENT)
+    {
+        InputMessage input;
+        input.msg = MSG { hwnd, message, wParam, lParam, GetTickCount(), screen };
+        input.set_cursor = set_cursor;
+        input.hit_test = hit;
+        state().input_messages.push_back(input);
+    }
+
+    void check_mouse_leave(HWND under, UINT hit)
+    {
+        auto& s = state();
+        if (!s.mouse_leave_window)
+            return;
+        if (under == s.mouse_leave_window && hit == HTCLIENT)
+            return;
+        HWND left = s.mouse_leave_window;
+        s.mouse_leave_window = nullptr;
+        PostMessageW(left, WM_MOUSELEAVE, 0, 0);
+    }
+
+    // A press becomes a double click on a CS_DBLCLKS window when it repeats the last press of the
+    // same button on the same window soon enough and near enough.
+    UINT press_message(HWND target, UINT message, POINT screen)
+    {
+        auto& s = state();
+        std::uint64_t const now = Clock::the().now_ms();
+        auto& last = s.last_press;
+        Window* w = find(target);
+        bool const wants = w && (w->window_class->style & CS_DBLCLKS) != 0;
+        int const half_x = GetSystemMetrics(SM_CXDOUBLECLK) / 2;
+        int const half_y = GetSystemMetrics(SM_CYDOUBLECLK) / 2;
+        bool const repeat = last.valid && last.hwnd == target && last.message == message
+            && now - last.time <= s.double_click_ms && std::abs(screen.x - last.point.x) <= half_x
+            && std::abs(screen.y - last.point.y) <= half_y;
+        if (repeat && wants) {
+            last.valid = false;
+            return message + (WM_LBUTTONDBLCLK - WM_LBUTTONDOWN);
+        }
+        last = { target, message, screen, now, true };
+        return message;
+    }
+
+    // Activates the clicked window's top-level window unless it answers WM_MOUSEACTIVATE with a
+    // no-activate code. False when the click is to be eaten.
+    bool mouse_activate(HWND target, UINT message)
+    {
+        auto& s = state();
+        HWND root = root_of(target);
+        if (!root || root == s.active)
+            return true;
+        Window* r = find(root);
+        if (r && (r->ex_style & WS_EX_NOACTIVATE) != 0)
+            return true;
+        LRESULT answer = SendMessageW(target, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(root),
+            MAKELPARAM(HTCLIENT, static_cast<WORD>(message)));
+        if (answer == MA_ACTIVATE || answer == MA_ACTIVATEANDEAT)
+            SetActiveWindow(root);
+        return answer != MA_ACTIVATEANDEAT && answer != MA_NOACTIVATEANDEAT && find(target);
+    }
+
+    void route_mouse(const InputEvent& event)
+    {
+        auto& s = state();
+        POINT const screen = screen_point(event);
+        s.cursor_pos = screen;
+        int const index = button_index(event.button);
+        if (event.kind == Kind::MouseDown && index >= 0)
+            s.buttons[index] = true;
+        if (event.kind == Kind::MouseUp && index >= 0)
+            s.buttons[index] = false;
+
+        if (event.kind == Kind::MouseWheel) {
+            HWND target = s.focus ? s.focus : s.active;
+            Window* w = find(target);
+            if (!w || !enabled_with_ancestors(*w))
+                return;
+            WPARAM wParam = MAKEWPARAM(static_cast<WORD>(key_flags(event)),
+                static_cast<WORD>(static_cast<SHORT>(event.wheel_delta)));
+            push(target, WM_MOUSEWHEEL, wParam, point_param(screen), screen, false);
+            return;
+        }
+
+        UINT hit = HTNOWHERE;
+        HWND under = hit_test(screen, true, &hit);
+        check_mouse_leave(under, hit);
+        HWND target = s.capture ? s.capture : under;
+        Window* w = find(target);
+        if (!w)
+            return;
+        if (!s.capture && (!enabled_with_ancestors(*w) || hit != HTCLIENT))
+            return;
+        UINT message = WM_MOUSEMOVE;
+        if (event.kind == Kind::MouseDown || event.kind == Kind::MouseUp) {
+            message = button_message(event.button, event.kind == Kind::MouseDown);
+            if (message == 0)
+                return;
+        }
+        if (event.kind == Kind::MouseDown) {
+            if (!s.capture && !mouse_activate(target, message))
+                return;
+            message = press_message(target, message, screen);
+        }
+        w = find(target);
+        if (!w)
+            return;
+        POINT origin = client_origin_on_screen(*w);
+        POINT client { screen.x - origin.x, screen.y - origin.y };
+        bool const set_cursor = !s.capture && message != WM_LBUTTONUP && message != WM_RBUTTONUP
+            && message != WM_MBUTTONUP;
+        push(target, message, key_flags(event), point_param(client), screen, set_cursor, hit);
+    }
+
+    void route_key(const InputEvent& event)
+    {
+        auto& s = state();
+        bool const down = event.kind == Kind::KeyDown;
+        bool const was_down = s.keys_down.count(event.virtual_key) != 0;
+        if (down)
+            s.keys_down.insert(event.virtual_key);
+        else
+            s.keys_down.erase(event.virtual_key);
+        HWND target = s.focus ? s.focus : s.active;
+        if (!find(target))
+            return;
+        bool const system = event.alt || event.virtual_key == VK_F10;
+        UINT message
+            = down ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN) : (system ? WM_SYSKEYUP : WM_KEYUP);
+        std::uint32_t lParam = 1;
+        if (event.alt)
+            lParam |= 1u << 29;
+        if (!down)
+            lParam |= (1u << 30) | (1u << 31);
+        else if (was_down)
+            lParam |= 1u << 30;
+        push(target, message, event.virtual_key, static_cast<LPARAM>(lParam), s.cursor_pos, false);
+    }
+
+} // namespace
+
+void route_input(const InputEvent& event)
+{
+    switch (event.kind) {
+    case Kind::MouseMove:
+    case Kind::MouseDown:
+    case Kind::MouseUp:
+    case Kind::MouseWheel:
+        route_mouse(event);
+        return;
+    case Kind::KeyDown:
+    case Kind::KeyUp:
+        route_key(event);
+        return;
+    case Kind::CloseRequest:
+        if (HWND hwnd = window_of_surface(event.surface))
+            PostMessageW(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+        return;
+    case Kind::Expose:
+        if (Window* w = find(window_of_surface(event.surface)))
+            present(*w, nullptr);
+        return;
+    case Kind::Quit:
+        PostQuitMessage(0);
+        return;
+    }
+}
+
+void reset_input_state()
+{
+    auto& s = state();
+    s.raw_input.clear();
+    s.input_messages.clear();
+    s.cursor_pos = {};
+    s.cursor = nullptr;
+    s.cursor_kind = CursorKind::Arrow;
+    s.mouse_leave_window = nullptr;
+    s.last_mouse_window = nullptr;
+    s.buttons[0] = s.buttons[1] = s.buttons[2] = false;
+    s.keys_down.clear();
+    s.last_press = {};
+}
+
+void forget_window_in_input(HWND hwnd)
+{
+    auto& s = state();
+    if (s.mouse_leave_window == hwnd)
+        s.mouse_leave_window = nullptr;
+    if (s.last_press.hwnd == hwnd)
+        s.last_press = {};
+    if (s.last_mouse_window == hwnd)
+        s.last_mouse_window = nullptr;
+}
+
+} // namespace platform::win
+
+using namespace platform::win;
+
+HWND SetCapture(HWND hwnd)
+{
+    auto& s = state();
+    if (!find(hwnd))
+        return nullptr;
+    HWND const old = s.capture;
+    s.capture = hwnd;
+    if (!old)
+        platform::display_backend().capture_mouse(true);
+    if (old && old != hwnd && find(old))
+        call_proc(old, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(hwnd));
+    return old;
+}
+
+BOOL ReleaseCapture()
+{
+    auto& s = state();
+    HWND const old = s.capture;
+    if (!old)
+        return TRUE;
+    s.capture = nullptr;
+    platform::display_backend().capture_mouse(false);
+    if (find(old))
+        call_proc(old, WM_CAPTURECHANGED, 0, 0);
+    return TRUE;
+}
+
+HWND GetCapture()
+{
+    return state().capture;
+}
+
+BOOL TrackMouseEvent(LPTRACKMOUSEEVENT track)
+{
+    auto& s = state();
+    if (!track)
+        return FALSE;
+    if ((track->dwFlags & TME_QUERY) != 0) {
+        track->hwndTrack = s.mouse_leave_window;
+        track->dwFlags = s.mouse_leave_window ? TME_LEAVE : 0;
+        return TRUE;
+    }
+    if (!find(track->hwndTrack))
+        return FALSE;
+    if ((track->dwFlags & TME_CANCEL) != 0) {
+        if ((track->dwFlags & TME_LEAVE) != 0 && s.mouse_leave_window == track->hwndTrack)
+            s.mouse_leave_window = nullptr;
+        return TRUE;
+    }
+    if ((track->dwFlags & TME_LEAVE) == 0)
+        return TRUE;
+    UINT hit = HTNOWHERE;
+    HWND under = hit_test(s.cursor_pos, true, &hit);
+    if (under != track->hwndTrack || hit != HTCLIENT) {
+        PostMessageW(track->hwndTrack, WM_MOUSELEAVE, 0, 0);
+        return TRUE;
+    }
+    if (s.mouse_leave_window && s.mouse_leave_window != track->hwndTrack)
+        PostMessageW(s.mouse_leave_window, WM_MOUSELEAVE, 0, 0);
+    s.mouse_leave_window = track->hwndTrack;
+    return TRUE;
+}
+
+BOOL GetCursorPos(LPPOINT point)
+{
+    if (!point)
+        return FALSE;
+    *point = state().cursor_pos;
+    return TRUE;
+}
+
+BOOL SetCursorPos(int x, int y)
+{
+    state().cursor_pos = { x, y };
+    return TRUE;
+}
+
+SHORT GetKeyState(int virtual_key)
+{
+    auto& s = state();
+    bool down = s.keys_down.count(static_cast<UINT>(virtual_key)) != 0;
+    if (virtual_key == VK_LBUTTON)
+        down = s.buttons[0];
+    else if (virtual_key == VK_RBUTTON)
+        down = s.buttons[1];
+    else if (virtual_key == VK_MBUTTON)
+        down = s.buttons[2];
+    return down ? static_cast<SHORT>(0x8000) : 0;
+}
+
+SHORT GetAsyncKeyState(int virtual_key)
+{
+    return GetKeyState(virtual_key);
+}
+
+UINT GetDoubleClickTime()
+{
+    return state().double_click_ms;
+}

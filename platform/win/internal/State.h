@@ -1,0 +1,192 @@
+// The window system's state, shared by the window, queue, paint and input code of platform_win.
+// Everything here belongs to the UI thread except what the queue mutex guards.
+#pragma once
+
+#include "platform/base/Types.h"
+#include "platform/gdi/Surface.h"
+#include "platform/win/WinUser.h"
+#include "platform/win/Windowing.h"
+#include "platform/win/backend/DisplayBackend.h"
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace platform::win {
+
+struct WindowClass {
+    std::wstring name;
+    ATOM atom { 0 };
+    UINT style { 0 };
+    WNDPROC proc { nullptr };
+    int wnd_extra { 0 };
+    HINSTANCE instance { nullptr };
+    HICON icon { nullptr };
+    HCURSOR cursor { nullptr };
+    HBRUSH background { nullptr };
+};
+
+struct Window {
+    HWND handle { nullptr };
+    std::shared_ptr<WindowClass> window_class;
+    WNDPROC proc { nullptr };
+    DWORD style { 0 };
+    DWORD ex_style { 0 };
+    HWND parent { nullptr }; // child windows
+    HWND owner { nullptr }; // top-level windows
+    std::vector<HWND> children; // z-order, topmost first
+    RECT rect {}; // window rectangle in the parent's client coordinates (screen for top-level)
+    RECT margins {}; // non-client margins applied at the last move
+    std::wstring text;
+    LONG_PTR id { 0 };
+    LONG_PTR user_data { 0 };
+    HINSTANCE instance { nullptr };
+    std::map<int, LONG_PTR> extra;
+    bool destroying { false };
+    bool dead { false };
+    // Painting: the update region's bounding box in client coordinates.
+    bool has_update { false };
+    bool erase { false };
+    RECT update {};
+    int begin_paint_count { 0 };
+    // Layered attributes.
+    COLORREF color_key { 0 };
+    BYTE alpha { 255 };
+    DWORD layered_flags { 0 };
+    // Top-level windows: pixels of the whole window rectangle, and the backend's surface.
+    std::shared_ptr<Surface> surface;
+    SurfaceId backend_surface { 0 };
+    bool backend_shown { false };
+    HMENU system_menu { nullptr };
+    HICON icons[2] { nullptr, nullptr };
+
+    bool is_child() const { return (style & WS_CHILD) != 0; }
+    bool visible() const { return (style & WS_VISIBLE) != 0; }
+    bool iconic() const { return (style & WS_MINIMIZE) != 0; }
+    bool disabled() const { return (style & WS_DISABLED) != 0; }
+    bool is_layered() const { return (ex_style & WS_EX_LAYERED) != 0; }
+    int width() const { return rect.right - rect.left; }
+    int height() const { return rect.bottom - rect.top; }
+    int client_width() const;
+    int client_height() const;
+};
+
+struct Timer {
+    HWND hwnd { nullptr };
+    UINT_PTR id { 0 };
+    UINT period_ms { 0 };
+    TIMERPROC proc { nullptr };
+    std::uint64_t deadline { 0 };
+    std::uint64_t order { 0 }; // creation order breaks ties between equal deadlines
+};
+
+struct Menu {
+    HWND owner { nullptr };
+    std::vector<MenuItem> items;
+};
+
+// A mouse or key message routed from an input event, waiting to be retrieved.
+struct InputMessage {
+    MSG msg {};
+    bool set_cursor { false }; // send WM_SETCURSOR before it is returned
+    UINT hit_test { HTCLIENT };
+};
+
+struct State {
+    // UI thread.
+    std::unordered_map<std::uintptr_t, std::unique_ptr<Window>> windows;
+    std::vector<std::unique_ptr<Window>> graveyard; // destroyed windows, freed when no proc runs
+    std::vector<HWND> top_levels; // z-order, topmost first
+    std::vector<std::shared_ptr<WindowClass>> classes;
+    std::uintptr_t next_handle { 0x10000 };
+    ATOM next_atom { 0xC000 };
+    HWND focus { nullptr };
+    HWND active { nullptr };
+    HWND capture { nullptr };
+    std::vector<Timer> timers;
+    std::uint64_t next_timer_order { 0 };
+    std::map<std::uintptr_t, Menu> menus;
+    std::uintptr_t next_menu { 0x20000 };
+    int proc_depth { 0 };
+    int loop_depth { 0 };
+    MSG last_message {};
+    std::deque<InputEvent> raw_input;
+    std::deque<InputMessage> input_messages;
+    POINT cursor_pos {};
+    HCURSOR cursor { nullptr };
+    CursorKind cursor_kind { CursorKind::Arrow };
+    HWND mouse_leave_window { nullptr };
+    HWND last_mouse_window { nullptr };
+    bool buttons[3] { false, false, false };
+    std::set<UINT> keys_down;
+    // Double clicks.
+    struct Press {
+        HWND hwnd { nullptr };
+        UINT message { 0 };
+        POINT point {};
+        std::uint64_t time { 0 };
+        bool valid { false };
+    } last_press;
+    UINT double_click_ms { 500 };
+    std::function<void()> idle_wait_handler;
+    std::deque<int> message_box_answers;
+    std::vector<MessageBoxCall> message_boxes;
+
+    // Guarded by queue_mutex (any thread).
+    std::mutex queue_mutex;
+    std::deque<MSG> posted;
+    std::unordered_set<std::uintptr_t> live;
+    std::vector<DroppedMessage> dropped;
+    bool quit_posted { false };
+    int quit_code { 0 };
+
+    std::unique_ptr<DisplayBackend> backend;
+};
+
+State& state();
+Window* find(HWND hwnd); // live windows only (including ones being destroyed)
+inline std::uintptr_t key(HWND hwnd)
+{
+    return reinterpret_cast<std::uintptr_t>(hwnd);
+}
+
+// Calls the window's procedure, counting the depth so destroyed windows are freed safely.
+LRESULT call_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Geometry.
+RECT margins_for(DWORD style, DWORD ex_style, bool child);
+POINT client_origin_on_screen(const Window& window);
+RECT window_rect_on_screen(const Window& window);
+HWND root_of(HWND hwnd);
+bool visible_with_ancestors(const Window& window);
+bool enabled_with_ancestors(const Window& window);
+// Top-level windows and children at a screen point (input hit test); null when none.
+HWND hit_test(POINT screen, bool for_input, UINT* hit_code = nullptr);
+void raise_top_level(HWND hwnd);
+
+// Painting.
+void invalidate(Window& window, const RECT* client_rect, bool erase, bool children);
+void on_top_level_resized(Window& window);
+void present(Window& top, const RECT* surface_rect);
+void present_layered_change(Window& window);
+void ensure_backend_surface(Window& top);
+void release_window_surface(Window& window);
+std::uint32_t surface_pixel_at(const Window& top, POINT screen);
+
+// Queue.
+void drop_messages_for(HWND hwnd);
+void kill_timers_for(HWND hwnd);
+void route_input(const InputEvent& event);
+void reset_input_state();
+void forget_window_in_input(HWND hwnd);
+
+} // namespace platform::win
