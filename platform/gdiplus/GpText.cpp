@@ -203,14 +203,13 @@ namespace {
         auto const trimming = format.GetTrimming();
         bool const ellipsis = trimming == StringTrimmingEllipsisCharacter
             || trimming == StringTrimmingEllipsisWord || trimming == StringTrimmingEllipsisPath;
-        if (has_width) {
+        auto const align = format.GetAlignment();
+        // Without wrapping, Pango gets a width only when it has to ellipsise; otherwise the block
+        // is placed inside the box below.
+        bool const pango_width = has_width && (wrap || ellipsis);
+        if (pango_width) {
             pango_layout_set_width(layout, static_cast<int>(box.Width * PANGO_SCALE));
             pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
-            auto const align = format.GetAlignment();
-            pango_layout_set_alignment(layout,
-                align == StringAlignmentCenter    ? PANGO_ALIGN_CENTER
-                    : align == StringAlignmentFar ? PANGO_ALIGN_RIGHT
-                                                  : PANGO_ALIGN_LEFT);
             if (ellipsis && (has_height || !wrap)) {
                 pango_layout_set_ellipsize(layout,
                     trimming == StringTrimmingEllipsisPath ? PANGO_ELLIPSIZE_MIDDLE
@@ -220,6 +219,10 @@ namespace {
                     layout, wrap ? static_cast<int>(box.Height * PANGO_SCALE) : -1);
             }
         }
+        pango_layout_set_alignment(layout,
+            align == StringAlignmentCenter    ? PANGO_ALIGN_CENTER
+                : align == StringAlignmentFar ? PANGO_ALIGN_RIGHT
+                                              : PANGO_ALIGN_LEFT);
         pango_layout_set_text(layout, utf8.c_str(), static_cast<int>(utf8.size()));
 
         PangoRectangle logical {};
@@ -227,13 +230,16 @@ namespace {
         placed.width = static_cast<double>(logical.width) / PANGO_SCALE;
         placed.height = static_cast<double>(logical.height) / PANGO_SCALE;
         placed.x = box.X;
-        if (!has_width) {
-            // Without a width the point is the anchor of the alignment.
-            auto const align = format.GetAlignment();
+        if (!pango_width) {
+            // The block is aligned in the box's width, or around the point when there is none.
+            double const room_x = has_width ? box.Width : 0.0;
+            double const left = static_cast<double>(logical.x) / PANGO_SCALE;
             if (align == StringAlignmentCenter)
-                placed.x -= placed.width / 2;
+                placed.x += (room_x - placed.width) / 2 - left;
             else if (align == StringAlignmentFar)
-                placed.x -= placed.width;
+                placed.x += room_x - placed.width - left;
+            else
+                placed.x -= left;
         }
         double const room = has_height ? box.Height : 0.0;
         switch (format.GetLineAlignment()) {
