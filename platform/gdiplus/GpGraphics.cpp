@@ -85,6 +85,17 @@ namespace {
         }
     }
 
+    // GDI+'s default is bilinear; the high-quality modes get Cairo's (slower) box-filtered scaling.
+    cairo_filter_t image_filter(bool one_to_one, InterpolationMode mode)
+    {
+        if (one_to_one || mode == InterpolationModeNearestNeighbor)
+            return CAIRO_FILTER_NEAREST;
+        bool const high = mode == InterpolationModeHighQuality || mode == InterpolationModeBicubic
+            || mode == InterpolationModeHighQualityBilinear
+            || mode == InterpolationModeHighQualityBicubic;
+        return high ? CAIRO_FILTER_GOOD : CAIRO_FILTER_BILINEAR;
+    }
+
     int round_coordinate(REAL v)
     {
         return static_cast<int>(std::floor(v + 0.5f));
@@ -459,9 +470,7 @@ Status Graphics::draw_image(Image* image, const RectF& dest, const RectF& source
     cairo_surface_destroy(sub);
     bool const one_to_one
         = std::fabs(std::fabs(scale_x) - 1.0) < 1e-6 && std::fabs(std::fabs(scale_y) - 1.0) < 1e-6;
-    cairo_pattern_set_filter(pattern,
-        one_to_one || m_interpolation == InterpolationModeNearestNeighbor ? CAIRO_FILTER_NEAREST
-                                                                          : CAIRO_FILTER_GOOD);
+    cairo_pattern_set_filter(pattern, image_filter(one_to_one, m_interpolation));
     cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
     // Pattern space = (user - dest corner) / scale + (left - sx, top - sy).
     cairo_matrix_t matrix;
