@@ -4,6 +4,7 @@
 #include "platform/flash/swf/Reader.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <map>
 #include <unordered_map>
@@ -131,6 +132,23 @@ namespace {
         return chained;
     }
 
+    // Coordinates stay in twips; a hostile file may push them past the int32 range, where they
+    // saturate instead of overflowing.
+    std::int32_t saturate(std::int64_t value)
+    {
+        return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX));
+    }
+
+    TwipPoint offset(TwipPoint p, std::int32_t dx, std::int32_t dy)
+    {
+        return { saturate(std::int64_t(p.x) + dx), saturate(std::int64_t(p.y) + dy) };
+    }
+
+    TwipPoint midpoint(TwipPoint a, TwipPoint b)
+    {
+        return { saturate((std::int64_t(a.x) + b.x) / 2), saturate((std::int64_t(a.y) + b.y) / 2) };
+    }
+
     Edge reversed(const Edge& edge)
     {
         return { edge.to, edge.control, edge.from, edge.curved };
@@ -244,14 +262,14 @@ namespace {
             } else {
                 dx = reader.sb(bits);
             }
-            edge.to = { m_pen.x + dx, m_pen.y + dy };
-            edge.control = { (edge.from.x + edge.to.x) / 2, (edge.from.y + edge.to.y) / 2 };
+            edge.to = offset(m_pen, dx, dy);
+            edge.control = midpoint(edge.from, edge.to);
         } else {
             std::int32_t cx = reader.sb(bits), cy = reader.sb(bits);
             std::int32_t ax = reader.sb(bits), ay = reader.sb(bits);
             edge.curved = true;
-            edge.control = { m_pen.x + cx, m_pen.y + cy };
-            edge.to = { edge.control.x + ax, edge.control.y + ay };
+            edge.control = offset(m_pen, cx, cy);
+            edge.to = offset(edge.control, ax, ay);
         }
         m_pen = edge.to;
         if (!reader.overrun())

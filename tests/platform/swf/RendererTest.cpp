@@ -284,3 +284,51 @@ TEST(SwfRenderer, ButtonLooksPickTheirRecords)
     player->pointer_down(2000, 2000);
     EXPECT_TRUE(near(centre_colour(), k_blue)) << "down";
 }
+
+TEST(SwfRenderer, LinearGradientRunsBetweenItsStops)
+{
+    MovieWriter writer;
+    writer.background(k_white);
+    ShapeWriter shape(1);
+    Matrix square; // gradient square scaled to 0..4000 twips across
+    square.a = square.d = 4000.0 / 32768.0;
+    square.tx = square.ty = 2000;
+    shape.set_styles(shape.add_linear_gradient(square, k_black, k_white), 0, 0);
+    shape.rectangle(0, 0, 4000, 4000);
+    writer.add(shape.tag_bytes());
+    writer.place(1, 1);
+    writer.show_frame();
+    auto player = player_for(writer);
+    ASSERT_TRUE(player);
+    Canvas canvas(550, 400);
+    canvas.draw(*player, { 0, 0, 550, 400 });
+    EXPECT_TRUE(near(canvas.at(1, 100), k_black, 12));
+    EXPECT_TRUE(near(canvas.at(100, 100), rgb(128, 128, 128), 12));
+    EXPECT_TRUE(near(canvas.at(198, 100), k_white, 12));
+}
+
+TEST(SwfRenderer, ClipLayerMasksTheDepthsAboveIt)
+{
+    MovieWriter writer;
+    writer.background(k_white);
+    ShapeWriter mask(1);
+    mask.set_styles(mask.add_fill(k_black), 0, 0);
+    mask.rectangle(0, 0, 2000, 2000);
+    writer.add(mask.tag_bytes());
+    ShapeWriter big(2);
+    big.set_styles(big.add_fill(k_red), 0, 0);
+    big.rectangle(0, 0, 8000, 8000);
+    writer.add(big.tag_bytes());
+    writer.place_clip(1, 1, 2);
+    writer.place(2, 2); // masked to the clip square
+    writer.place(3, 1, translate(6000, 6000)); // above the clip's range: not masked
+    writer.place_clip(4, 1, 5);
+    writer.show_frame();
+    auto player = player_for(writer);
+    ASSERT_TRUE(player);
+    Canvas canvas(550, 400);
+    canvas.draw(*player, { 0, 0, 550, 400 });
+    EXPECT_TRUE(near(canvas.at(50, 50), k_red)) << "clip shapes (depths 1 and 4) are never drawn";
+    EXPECT_TRUE(near(canvas.at(150, 50), k_white)) << "depth 2 outside the clip square";
+    EXPECT_TRUE(near(canvas.at(350, 350), k_black)) << "depth 3 is not clipped";
+}

@@ -170,7 +170,13 @@ Bytes tag(int code, const Bytes& body, bool force_long)
 
 unsigned ShapeWriter::add_fill(Rgba colour)
 {
-    m_fills.push_back(colour);
+    m_fills.push_back({ colour, std::nullopt, {} });
+    return static_cast<unsigned>(m_fills.size());
+}
+
+unsigned ShapeWriter::add_linear_gradient(const Matrix& matrix, Rgba from, Rgba to)
+{
+    m_fills.push_back({ from, matrix, to });
     return static_cast<unsigned>(m_fills.size());
 }
 
@@ -227,9 +233,19 @@ void ShapeWriter::write_styles(BitWriter& out) const
             out.u8(c.a);
     };
     out.u8(static_cast<std::uint8_t>(m_fills.size()));
-    for (Rgba c : m_fills) {
-        out.u8(0x00);
-        colour(c);
+    for (const Fill& fill : m_fills) {
+        if (!fill.gradient) {
+            out.u8(0x00);
+            colour(fill.colour);
+            continue;
+        }
+        out.u8(0x10);
+        write_matrix(out, *fill.gradient);
+        out.u8(2); // pad spread, RGB interpolation, two stops
+        out.u8(0);
+        colour(fill.colour);
+        out.u8(255);
+        colour(fill.to);
     }
     out.u8(static_cast<std::uint8_t>(m_lines.size()));
     for (auto [width, c] : m_lines) {
@@ -376,6 +392,16 @@ void MovieWriter::move(std::uint16_t depth, std::optional<Matrix> matrix,
         write_matrix(out, *matrix);
     if (colour)
         write_colour_transform(out, *colour);
+    add(tag(26, out.data()));
+}
+
+void MovieWriter::place_clip(std::uint16_t depth, std::uint16_t character, std::uint16_t clip_depth)
+{
+    BitWriter out;
+    out.u8(0x40 | 0x02);
+    out.u16(depth);
+    out.u16(character);
+    out.u16(clip_depth);
     add(tag(26, out.data()));
 }
 

@@ -56,6 +56,9 @@ public:
     }
     // Style indices returned are 1-based, as the records use them.
     unsigned add_fill(Rgba colour);
+    // Linear gradient from `from` at the gradient square's left edge to `to` at its right edge;
+    // `matrix` maps the square (-16384..16384 twips) into shape space.
+    unsigned add_linear_gradient(const Matrix& matrix, Rgba from, Rgba to);
     unsigned add_line(std::uint16_t width, Rgba colour);
     void set_styles(unsigned fill0, unsigned fill1, unsigned line);
     void move_to(std::int32_t x, std::int32_t y);
@@ -76,7 +79,12 @@ private:
 
     std::uint16_t m_id;
     int m_code;
-    std::vector<Rgba> m_fills;
+    struct Fill {
+        Rgba colour;
+        std::optional<Matrix> gradient;
+        Rgba to;
+    };
+    std::vector<Fill> m_fills;
     std::vector<std::pair<std::uint16_t, Rgba>> m_lines;
     std::vector<Record> m_records;
     std::int32_t m_x { 0 }, m_y { 0 };
@@ -117,6 +125,8 @@ public:
     // PlaceObject2 with Move set; `character` replaces the object's character when given.
     void move(std::uint16_t depth, std::optional<Matrix> matrix,
         std::optional<std::uint16_t> character = {}, std::optional<ColorTransform> colour = {});
+    // A clip layer: the shape masks the objects at depths up to `clip_depth`.
+    void place_clip(std::uint16_t depth, std::uint16_t character, std::uint16_t clip_depth);
     void remove(std::uint16_t depth);
     void actions(const Bytes& records);
     void label(const std::string& name);
