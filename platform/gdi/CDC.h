@@ -17,8 +17,9 @@ public:
     CGdiObject(const CGdiObject&) = delete;
     CGdiObject& operator=(const CGdiObject&) = delete;
 
+    // No conversion to HGDIOBJ: with GDI's typed overloads it would make CBitmap arguments
+    // ambiguous. Derived classes convert to their own handle type.
     HGDIOBJ GetSafeHandle() const { return m_hObject; }
-    operator HGDIOBJ() const { return m_hObject; }
     BOOL Attach(HGDIOBJ object);
     HGDIOBJ Detach();
     // Deletes the attached object; FALSE when there is none or it cannot be deleted.

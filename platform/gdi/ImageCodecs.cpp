@@ -194,6 +194,10 @@ std::vector<std::shared_ptr<Surface>> decode_gif(const BYTE* data, std::size_t s
     int const height = file->SHeight;
     if (!Surface::size_allowed(width, height) || file->ImageCount <= 0)
         return frames;
+    // Every frame is kept composed, so the whole animation must fit a pixel budget.
+    constexpr long long max_animation_pixels = 128LL * 1024 * 1024;
+    if (static_cast<long long>(width) * height * file->ImageCount > max_animation_pixels)
+        return frames;
     std::vector<std::uint32_t> canvas(static_cast<std::size_t>(width) * height, 0);
     std::vector<std::uint32_t> saved;
     RECT previous_rect {};

@@ -190,6 +190,11 @@ TEST(Gdi, MemoryDcAndCompatibleBitmapRoundTrip)
         memory.FillSolidRect(10, 5, 4, 4, RGB(255, 255, 0));
         ASSERT_TRUE(CDC::FromHandle(window_dc)->BitBlt(0, 0, 30, 20, &memory, 0, 0, SRCCOPY));
         memory.SelectObject(old);
+        // A CBitmap passes straight to the GDI calls as its handle.
+        HDC probe = CreateCompatibleDC(nullptr);
+        EXPECT_NE(SelectObject(probe, back), nullptr);
+        EXPECT_EQ(SelectObject(probe, old->operator HBITMAP()), static_cast<HBITMAP>(back));
+        DeleteDC(probe);
         EXPECT_TRUE(back.DeleteObject());
     }
     EXPECT_EQ(window->pixel(0, 0), 0xFF0080FFu);

@@ -203,3 +203,37 @@ TEST(GlobalMemory, BlocksAndStreamsBehaveLikeTheirWindowsNamesakes)
     EXPECT_EQ(GlobalSize(owned), 0u);
     EXPECT_EQ(CreateStreamOnHGlobal(nullptr, FALSE, nullptr), E_POINTER);
 }
+
+TEST_F(GdiplusImage, RandomlyDamagedImagesNeverCrash)
+{
+    std::vector<std::uint32_t> pixels(24 * 16);
+    for (std::size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = 0xFF000000u | static_cast<std::uint32_t>(i * 2654435761u);
+    std::vector<GifFrame> frames { { 0, 0, 24, 16, std::vector<BYTE>(24 * 16, 1),
+                                       DISPOSE_BACKGROUND, 0 },
+        { 4, 4, 8, 8, std::vector<BYTE>(64, 2), DISPOSE_PREVIOUS, -1 } };
+    Bytes const originals[] = { encode_png(24, 16, pixels), encode_jpeg(24, 16, pixels),
+        encode_gif(24, 16, { 0, 0xFFFFFF, 0xFF0000 }, frames), encode_bmp(24, 16, 24, pixels) };
+    std::uint32_t random = 12345;
+    auto next = [&random] {
+        random = random * 1103515245u + 12345u;
+        return random >> 8;
+    };
+    int decoded = 0;
+    for (auto const& original : originals) {
+        for (int round = 0; round < 300; ++round) {
+            auto bytes = original;
+            int const changes = 1 + static_cast<int>(next() % 4);
+            for (int i = 0; i < changes; ++i)
+                bytes[next() % bytes.size()] = static_cast<BYTE>(next());
+            if (next() % 4 == 0)
+                bytes.resize(next() % bytes.size());
+            auto image = load_image(bytes);
+            if (image->GetLastStatus() == Ok) {
+                ++decoded;
+                EXPECT_GT(image->GetWidth(), 0u);
+            }
+        }
+    }
+    EXPECT_GT(decoded, 0);
+}
