@@ -82,12 +82,26 @@ int XServer::screen_height() const
 
 std::vector<std::uint32_t> XServer::pixels(SDL_Window* window, int width, int height) const
 {
-    std::vector<std::uint32_t> out;
     Window id = x11_window(window);
     if (id == 0)
+        return {};
+    return read(id, { 0, 0, width, height });
+}
+
+std::vector<std::uint32_t> XServer::screen_pixels(const ServerRect& area) const
+{
+    return read(DefaultRootWindow(m_connection->display), area);
+}
+
+std::vector<std::uint32_t> XServer::read(unsigned long drawable, const ServerRect& area) const
+{
+    std::vector<std::uint32_t> out;
+    int width = area.right - area.left;
+    int height = area.bottom - area.top;
+    if (width <= 0 || height <= 0)
         return out;
-    XImage* image = XGetImage(m_connection->display, id, 0, 0, static_cast<unsigned>(width),
-        static_cast<unsigned>(height), AllPlanes, ZPixmap);
+    XImage* image = XGetImage(m_connection->display, drawable, area.left, area.top,
+        static_cast<unsigned>(width), static_cast<unsigned>(height), AllPlanes, ZPixmap);
     if (!image)
         return out;
     for (int y = 0; y < height; ++y) {
@@ -123,6 +137,37 @@ bool XServer::viewable(SDL_Window* window) const
     if (id == 0 || !XGetWindowAttributes(m_connection->display, id, &attributes))
         return false;
     return attributes.map_state == IsViewable;
+}
+
+void XServer::click_at_screen_point(int x, int y)
+{
+    Display* display = m_connection->display;
+    Window root = DefaultRootWindow(display);
+    Window target = 0; // the top-level window under the point
+    Window inner = 0;
+    int local_x = 0, local_y = 0;
+    if (!XTranslateCoordinates(display, root, root, x, y, &local_x, &local_y, &target) || !target)
+        return;
+    XTranslateCoordinates(display, root, target, x, y, &local_x, &local_y, &inner);
+    XEvent motion {};
+    motion.xmotion.type = MotionNotify;
+    motion.xmotion.window = target;
+    motion.xmotion.x = local_x;
+    motion.xmotion.y = local_y;
+    motion.xmotion.x_root = x;
+    motion.xmotion.y_root = y;
+    motion.xmotion.same_screen = True;
+    m_connection->send(target, motion);
+    XEvent press {};
+    press.xbutton.type = ButtonPress;
+    press.xbutton.window = target;
+    press.xbutton.button = Button1;
+    press.xbutton.x = local_x;
+    press.xbutton.y = local_y;
+    press.xbutton.x_root = x;
+    press.xbutton.y_root = y;
+    press.xbutton.same_screen = True;
+    m_connection->send(target, press);
 }
 
 void XServer::send_close_request(SDL_Window* window)

@@ -35,12 +35,17 @@ public:
     // The window's rectangle in root coordinates.
     std::optional<ServerRect> geometry(SDL_Window* window) const;
     bool viewable(SDL_Window* window) const;
+    // The screen's pixels in a rectangle of root coordinates, 0xRRGGBB row by row.
+    std::vector<std::uint32_t> screen_pixels(const ServerRect& area) const;
+    // Sends a pointer move and a left press to whatever window lies at a screen point.
+    void click_at_screen_point(int x, int y);
     void send_close_request(SDL_Window* window);
     void send_pointer_move(SDL_Window* window, int x, int y);
     void send_left_press(SDL_Window* window, int x, int y);
 
 private:
     struct Connection;
+    std::vector<std::uint32_t> read(unsigned long drawable, const ServerRect& area) const;
     explicit XServer(std::unique_ptr<Connection> connection);
     std::unique_ptr<Connection> m_connection;
 };
