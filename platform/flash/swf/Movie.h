@@ -59,6 +59,7 @@ public:
     const Header& header() const { return m_header; }
     // The header's frame count (at least 1): what the control reports as TotalFrames.
     int frame_count() const { return m_timeline.frame_count(); }
+    // Frames per second from the 8.8 field; 0 when the header says 0 (the caller picks a rate).
     double frame_rate() const { return m_header.frame_rate_8_8 / 256.0; }
     const TwipRect& stage_twips() const { return m_header.stage; }
     // SetBackgroundColor, white if the movie has none.

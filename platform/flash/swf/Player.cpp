@@ -54,6 +54,7 @@ void Player::goto_frame(int frame)
 {
     m_playing = false;
     enter_frame(std::clamp(frame, 0, frame_count() - 1));
+    m_started = true; // a seek shows the frame; frame 0's actions no longer apply
 }
 
 void Player::enter_frame(int frame)

@@ -27,13 +27,15 @@ public:
 
     const Movie& movie() const { return *m_movie; }
 
-    // Shows frame 0 and runs its actions; does nothing the second time.
+    // Shows frame 0 and runs its actions; does nothing the second time. A control calls it
+    // once the movie is loaded, before it reports the movie ready, as the first display.
     void start();
-    // One frame tick. Starts the movie first if start() was not called (that is the tick).
+    // One frame tick. If the movie was neither started nor sought, the tick is start().
     void advance();
     void play() { m_playing = true; }
     void stop() { m_playing = false; }
     // Jumps to `frame` clamped to [0, frame_count - 1] and stops there; runs no frame actions.
+    // A seek before start() counts as the start: frame 0's actions are then never run.
     void goto_frame(int frame);
 
     int current_frame() const { return m_frame; }

@@ -139,6 +139,17 @@ TEST(SwfPlayer, FrameZeroActionsRunAtStart)
     EXPECT_EQ(player.current_frame(), 1);
 }
 
+TEST(SwfPlayer, SeekBeforeStartNeverRunsFrameZeroActionsLater)
+{
+    // A host seeks and plays before the first display: frame 0's Stop must not hit frame 3.
+    Player player(movie_with_actions(6, { { 0, action_stop() } }));
+    player.goto_frame(3);
+    player.play();
+    player.advance();
+    EXPECT_EQ(player.current_frame(), 4);
+    EXPECT_TRUE(player.is_playing());
+}
+
 TEST(SwfPlayer, GotoFrameActionAloneStops)
 {
     Player player(movie_with_actions(4, { { 1, action_goto(3) } }));
