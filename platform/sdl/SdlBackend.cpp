@@ -5,7 +5,9 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstddef>
+#include <string>
 
 namespace platform {
 
@@ -152,6 +154,25 @@ namespace {
         }
     }
 
+    // Without a display SDL falls back to a driver that shows nothing ("offscreen"). Such a driver
+    // is only taken when SDL_VIDEODRIVER names it; otherwise the caller does better with headless.
+    const char* invisible_driver_not_asked_for()
+    {
+        const char* driver = SDL_GetCurrentVideoDriver();
+        if (!driver)
+            return nullptr;
+        std::string name = driver;
+        if (name != "offscreen" && name != "dummy")
+            return nullptr;
+        const char* hint = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+        std::string requested = hint ? hint : "";
+        std::transform(requested.begin(), requested.end(), requested.begin(),
+            [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        if (requested.find(name) != std::string::npos)
+            return nullptr;
+        return driver;
+    }
+
 } // namespace
 
 UINT virtual_key_from_sdl_keycode(std::int32_t sdl_keycode)
@@ -188,6 +209,11 @@ std::unique_ptr<SdlBackend> SdlBackend::create(std::string& error)
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         error = SDL_GetError();
+        return nullptr;
+    }
+    if (const char* driver = invisible_driver_not_asked_for()) {
+        error = std::string("no display; SDL offers only its invisible \"") + driver + "\" driver";
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
     // Registered event types live as long as the process, so one serves every backend.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -18,6 +19,7 @@ TEST(BackendFactory, MakesTheNamedBackendOrFallsBackToHeadless)
     const Case cases[] = {
         { "headless", "dummy", "headless" },
         { "sdl", "dummy", "sdl" },
+        { "sdl", "OFFSCREEN", "sdl" },
         { "sdl", "no-such-video-driver", "headless" },
         { "", "dummy", "headless" },
         { "SDL", "dummy", "headless" },
@@ -30,6 +32,18 @@ TEST(BackendFactory, MakesTheNamedBackendOrFallsBackToHeadless)
         ASSERT_NE(backend, nullptr);
         EXPECT_STREQ(backend->name(), c.expected);
     }
+}
+
+TEST(BackendFactory, SdlWithoutADisplayFallsBackToHeadless)
+{
+    // SDL itself would settle for its invisible offscreen driver here.
+    if (access("/dev/dri", F_OK) == 0)
+        GTEST_SKIP() << "a DRM device may let SDL open the console";
+    sdl_test::ScopedEnv driver("SDL_VIDEODRIVER", std::nullopt);
+    sdl_test::ScopedEnv x11("DISPLAY", std::nullopt);
+    sdl_test::ScopedEnv wayland("WAYLAND_DISPLAY", std::nullopt);
+    auto backend = platform::make_display_backend("sdl");
+    EXPECT_STREQ(backend->name(), "headless");
 }
 
 TEST(BackendFactory, FallbackBackendIsUsable)
