@@ -242,6 +242,7 @@ void CDialog::create_controls(const platform::DialogTemplate& dialog)
 void CDialog::run_modal_loop()
 {
     MSG msg {};
+    m_in_loop = true;
     while (m_continue_modal) {
         if (platform::queue_is_idle()) {
             if (m_show_on_idle && m_hWnd && !IsWindowVisible())
@@ -255,6 +256,7 @@ void CDialog::run_modal_loop()
             break;
         }
     }
+    m_in_loop = false;
 }
 
 void CDialog::EndDialog(int nResult)
@@ -262,6 +264,10 @@ void CDialog::EndDialog(int nResult)
     if (m_modal) {
         m_modal_result = nResult;
         m_continue_modal = false;
+        // Wakes a loop that waits for messages when the call came from outside any message (a
+        // thread message, so nothing is dropped when the dialog is gone by the time it arrives).
+        if (m_in_loop)
+            ::PostMessageW(nullptr, WM_NULL, 0, 0);
         return;
     }
     if (m_hWnd)

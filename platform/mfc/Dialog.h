@@ -66,6 +66,7 @@ private:
     UINT m_default_id { IDOK };
     bool m_modal { false };
     bool m_continue_modal { false };
+    bool m_in_loop { false };
     bool m_show_on_idle { false };
     INT_PTR m_modal_result { -1 };
     HWND m_first_tab_stop { nullptr };
