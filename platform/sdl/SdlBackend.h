@@ -31,7 +31,9 @@ namespace platform {
 class SdlBackend final : public DisplayBackend {
 public:
     // Starts SDL's video subsystem and makes the backend; null (and a reason in `error`) when no
-    // display can be opened. Each backend holds one reference on the subsystem.
+    // display can be opened, including when SDL would settle for its invisible "offscreen" or
+    // "dummy" driver that SDL_VIDEODRIVER does not name. Each backend holds one reference on the
+    // subsystem.
     [[nodiscard]] static std::unique_ptr<SdlBackend> create(std::string& error);
     ~SdlBackend() override;
 
