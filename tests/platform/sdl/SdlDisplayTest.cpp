@@ -223,4 +223,41 @@ TEST_F(SdlOnX11, PointerEventsFromTheServerArriveInSurfacePixels)
     EXPECT_EQ(down->y, 17);
 }
 
+TEST_F(SdlOnX11, KeysFromTheServerArriveAsVirtualKeysWithModifiers)
+{
+    SurfaceId id = shown_surface(slot(9, 20, 20));
+    m_server->send_key(window(id), 0xFFE9 /* XK_Alt_L */, true);
+    m_server->send_key(window(id), 0xFFC1 /* XK_F4 */, true);
+    m_server->send_key(window(id), 0xFFC1, false);
+    m_server->send_key(window(id), 0xFFE9, false);
+    m_server->send_key(window(id), 0xFF0D /* XK_Return */, true);
+
+    std::vector<InputEvent> keys;
+    wait_for([&](const InputEvent& e) {
+        if (e.kind == InputEvent::Kind::KeyDown || e.kind == InputEvent::Kind::KeyUp)
+            keys.push_back(e);
+        return e.kind == InputEvent::Kind::KeyDown && e.virtual_key == 13;
+    });
+    ASSERT_EQ(keys.size(), 5u);
+    struct Expected {
+        InputEvent::Kind kind;
+        UINT virtual_key;
+        bool alt;
+    };
+    const Expected expected[] = {
+        { InputEvent::Kind::KeyDown, 0x12, true },
+        { InputEvent::Kind::KeyDown, 0x73, true },
+        { InputEvent::Kind::KeyUp, 0x73, true },
+        { InputEvent::Kind::KeyUp, 0x12, false },
+        { InputEvent::Kind::KeyDown, 13, false },
+    };
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(keys[i].kind, expected[i].kind);
+        EXPECT_EQ(keys[i].virtual_key, expected[i].virtual_key);
+        EXPECT_EQ(keys[i].alt, expected[i].alt);
+        EXPECT_FALSE(keys[i].control);
+    }
+}
+
 } // namespace

@@ -206,4 +206,16 @@ void XServer::send_left_press(SDL_Window* window, int x, int y)
     m_connection->send(event.xbutton.window, event);
 }
 
+void XServer::send_key(SDL_Window* window, unsigned long keysym, bool press)
+{
+    Display* display = m_connection->display;
+    XEvent event {};
+    event.xkey.type = press ? KeyPress : KeyRelease;
+    event.xkey.window = x11_window(window);
+    event.xkey.root = DefaultRootWindow(display);
+    event.xkey.keycode = XKeysymToKeycode(display, keysym);
+    event.xkey.same_screen = True;
+    m_connection->send(event.xkey.window, event);
+}
+
 } // namespace sdl_test

@@ -42,6 +42,8 @@ public:
     void send_close_request(SDL_Window* window);
     void send_pointer_move(SDL_Window* window, int x, int y);
     void send_left_press(SDL_Window* window, int x, int y);
+    // Sends a key press or release for an X key symbol (XK_Return and so on).
+    void send_key(SDL_Window* window, unsigned long keysym, bool press);
 
 private:
     struct Connection;
