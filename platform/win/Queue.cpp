@@ -84,7 +84,13 @@ namespace {
     {
         auto& s = state();
         pull_backend_input();
-        while (s.input_messages.empty() && !s.raw_input.empty()) {
+        for (;;) {
+            // Input routed to a window destroyed since then is forgotten.
+            while (!s.input_messages.empty() && s.input_messages.front().msg.hwnd
+                && !find(s.input_messages.front().msg.hwnd))
+                s.input_messages.pop_front();
+            if (!s.input_messages.empty() || s.raw_input.empty())
+                break;
             InputEvent event = s.raw_input.front();
             s.raw_input.pop_front();
             route_input(event);
