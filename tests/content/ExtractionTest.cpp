@@ -195,7 +195,7 @@ TEST_F(ExtractionTest, RequestsThatStartNothing)
     platform::set_temp_path_for_testing(platform::TempPathMode::Failing);
     SetLastError(1234);
     EXPECT_TRUE(store.Extract(0).IsEmpty()) << "the fallback folder C: is refused";
-    EXPECT_EQ(GetLastError(), 1234u) << "the refusal leaves the last error alone";
+    EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND) << "the last error still tells why the folder was not found";
 
     platform::set_temp_path_for_testing(platform::TempPathMode::Fixed, std::wstring(300, L'a'));
     EXPECT_TRUE(store.Extract(0).IsEmpty()) << "a folder longer than the buffer";

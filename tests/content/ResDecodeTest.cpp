@@ -75,7 +75,7 @@ TEST_F(ResDecodeTest, NamesAreReadToTheirNulAndLaterDuplicatesWin)
     std::size_t entry7 = directory_of(bytes) + 4 + 7 * 536;
     const char remnant[] = "Teen";      // remnants after the NUL mean nothing
     for (std::size_t c = 0; c < 4; ++c)
-        bytes[entry7 + 2 * (11 + c)] = static_cast<unsigned char>(remnant[c]);
+        bytes[entry7 + 2 * (12 + c)] = static_cast<unsigned char>(remnant[c]);
     install(bytes);
 
     CResDecode store(&owner);
