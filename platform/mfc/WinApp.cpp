@@ -47,13 +47,14 @@ CWinApp::CWinApp(LPCTSTR lpszAppName)
     : m_app_name(lpszAppName ? lpszAppName : L"Application")
 {
     m_pszAppName = m_app_name.c_str();
+    m_previous_app = g_application;
     g_application = this;
 }
 
 CWinApp::~CWinApp()
 {
     if (g_application == this)
-        g_application = nullptr;
+        g_application = m_previous_app;
 }
 
 BOOL CWinApp::InitInstance()

@@ -31,7 +31,8 @@ class CWinApp : public CCmdTarget {
     DECLARE_DYNAMIC(CWinApp)
 
 public:
-    // Becomes the application object (AfxGetApp) until it is destroyed.
+    // Becomes the application object (AfxGetApp) until it is destroyed; the one it replaced
+    // (a test's object replacing the program's) comes back then.
     explicit CWinApp(LPCTSTR lpszAppName = nullptr);
     ~CWinApp() override;
     CWinApp(const CWinApp&) = delete;
@@ -65,6 +66,7 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    CWinApp* m_previous_app { nullptr };
     std::wstring m_app_name;
     std::wstring m_registry_key;
 };

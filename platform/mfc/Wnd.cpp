@@ -165,6 +165,21 @@ BOOL pump_message(MSG& msg)
     return TRUE;
 }
 
+int pump_until_idle()
+{
+    int handled = 0;
+    MSG msg {};
+    while (queue_is_idle() == false) {
+        if (!pump_message(msg)) {
+            ::PostQuitMessage(static_cast<int>(msg.wParam));
+            break;
+        }
+        ++handled;
+    }
+    purge_temporary_windows();
+    return handled;
+}
+
 void purge_temporary_windows()
 {
     auto& windows = temporary_windows();

@@ -222,6 +222,10 @@ BOOL walk_pre_translate(MSG* msg);
 // Gets one message (waiting while none is queued) and dispatches it after the PreTranslateMessage
 // walk. FALSE when the message is WM_QUIT; `msg` holds the message either way.
 BOOL pump_message(MSG& msg);
+// Pumps with pump_message until nothing is queued (posted messages, input, paints, due timers);
+// stops at WM_QUIT, which it leaves posted for the loop outside. For tests and tools that drive
+// windows without a loop of their own. Returns the number of messages handled.
+int pump_until_idle();
 // Drops temporary CWnd wrappers whose windows no longer exist. Loops call it when idle.
 void purge_temporary_windows();
 

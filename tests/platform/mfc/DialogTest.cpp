@@ -339,3 +339,43 @@ TEST_F(DialogTest, UnknownTemplateFailsAndLeavesTheOwnerEnabled)
     EXPECT_FALSE(modeless.Create(999, &owner));
     EXPECT_TRUE(g_log.empty());
 }
+
+namespace {
+
+class SizeWatcher : public CDialogEx {
+public:
+    SizeWatcher()
+        : CDialogEx(IDD_MAIN)
+    {
+    }
+    BOOL OnInitDialog() override
+    {
+        CDialogEx::OnInitDialog();
+        note("init");
+        EndDialog(IDOK);
+        return TRUE;
+    }
+
+protected:
+    afx_msg void OnSize(UINT, int cx, int cy)
+    {
+        note("size " + std::to_string(cx) + " " + std::to_string(cy));
+        CDialogEx::OnSize(0, cx, cy);
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(SizeWatcher, CDialogEx)
+ON_WM_SIZE()
+END_MESSAGE_MAP()
+
+} // namespace
+
+TEST_F(DialogTest, MapHandlersSeeTheWindowsCreationBeforeInitialisation)
+{
+    SizeWatcher dialog;
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    ASSERT_GE(g_log.size(), 2u);
+    EXPECT_EQ(g_log.front(), "size 604 358"); // 302 x 179 dialog units
+    EXPECT_EQ(g_log.back(), "init");
+}

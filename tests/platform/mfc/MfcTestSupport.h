@@ -26,14 +26,7 @@ protected:
     static platform::TestDesktop& desktop() { return platform::TestDesktop::the(); }
 
     // Dispatches everything queued the way the class library's loops do.
-    static void pump()
-    {
-        MSG msg {};
-        for (int count = 0; !platform::queue_is_idle() && count < 10000; ++count) {
-            if (!platform::pump_message(msg))
-                break;
-        }
-    }
+    static void pump() { platform::pump_until_idle(); }
 
     // A visible top-level window (no frame) at (100, 100), 200 x 100.
     static bool create_popup(CWnd& wnd, CWnd* owner = nullptr)

@@ -54,6 +54,11 @@ TEST_F(MfcTest, RunApplicationCallsInitInstanceThenExitInstance)
         app.keep_running = true;
         EXPECT_EQ(platform::run_application(0, nullptr), 3); // Run until WM_QUIT(3)
         EXPECT_EQ(app.exits, 2);
+        {
+            StartUpApp replacement;
+            EXPECT_EQ(AfxGetApp(), &replacement);
+        }
+        EXPECT_EQ(AfxGetApp(), &app);
     }
     EXPECT_EQ(AfxGetApp(), nullptr);
 }
