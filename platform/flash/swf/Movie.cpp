@@ -27,6 +27,7 @@ namespace {
         k_tag_define_shape3 = 32,
         k_tag_define_button2 = 34,
         k_tag_frame_label = 43,
+        k_tag_place_object3 = 70,
     };
 
     constexpr std::size_t k_signature_bytes = 8;
@@ -128,7 +129,9 @@ public:
 private:
     std::optional<Error> handle_tag(int code, Reader& body);
     std::optional<Error> read_definition(int code, Reader& body);
-    std::optional<Error> read_place_object2(Reader& body);
+    // PlaceObject2, or PlaceObject3 when `version3` (its filters, blend and cache fields, which
+    // follow the ones read here, are ignored).
+    std::optional<Error> read_place_object2(Reader& body, bool version3);
     std::optional<Error> read_place_object(Reader& body);
     std::optional<Error> add_op(const ControlOp& op, const Reader& body, int code);
     void show_frame();
@@ -180,7 +183,9 @@ std::optional<Error> MovieBuilder::handle_tag(int code, Reader& body)
         frame.label = body.string();
         return std::nullopt;
     case k_tag_place_object2:
-        return read_place_object2(body);
+        return read_place_object2(body, false);
+    case k_tag_place_object3:
+        return read_place_object2(body, true);
     case k_tag_place_object:
         return read_place_object(body);
     case k_tag_remove_object:
@@ -215,11 +220,15 @@ std::optional<Error> MovieBuilder::read_definition(int code, Reader& body)
     return std::nullopt;
 }
 
-std::optional<Error> MovieBuilder::read_place_object2(Reader& body)
+std::optional<Error> MovieBuilder::read_place_object2(Reader& body, bool version3)
 {
     ControlOp op;
     std::uint8_t flags = body.u8();
+    std::uint8_t flags3 = version3 ? body.u8() : 0;
     op.placement.depth = body.u16();
+    bool has_image = flags3 & 0x10, has_class_name = flags3 & 0x08;
+    if (has_class_name || (has_image && (flags & 0x02)))
+        body.string(); // class name, unused
     op.move = flags & 0x01;
     op.has_character = flags & 0x02;
     op.has_matrix = flags & 0x04;
@@ -238,7 +247,7 @@ std::optional<Error> MovieBuilder::read_place_object2(Reader& body)
         body.string(); // instance name, unused
     if (op.has_clip_depth)
         op.placement.clip_depth = body.u16();
-    return add_op(op, body, k_tag_place_object2);
+    return add_op(op, body, version3 ? k_tag_place_object3 : k_tag_place_object2);
 }
 
 std::optional<Error> MovieBuilder::read_place_object(Reader& body)

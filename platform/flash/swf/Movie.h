@@ -2,9 +2,10 @@
 // labels, and the timeline. Loading takes the whole file from memory; nothing refers back to it.
 //
 // [X] FWS and CWS (zlib) files; LZMA (ZWS) is refused with UnsupportedCompression
-// [X] DefineShape/2/3, DefineButton2, PlaceObject/2, RemoveObject/2, ShowFrame, End
+// [X] DefineShape/2/3, DefineButton2, PlaceObject/2/3, RemoveObject/2, ShowFrame, End
 // [X] SetBackgroundColor, DoAction (Play, Stop, GotoFrame), FrameLabel; other tags skipped
 // [ ] Bitmaps, fonts, text, sounds, sprites, DefineShape4, DefineButton (v1): skipped
+// [ ] PlaceObject3's filters, blend modes and bitmap caching: ignored
 #pragma once
 
 #include "platform/flash/swf/Action.h"

@@ -332,3 +332,30 @@ TEST(SwfRenderer, ClipLayerMasksTheDepthsAboveIt)
     EXPECT_TRUE(near(canvas.at(150, 50), k_white)) << "depth 2 outside the clip square";
     EXPECT_TRUE(near(canvas.at(350, 350), k_black)) << "depth 3 is not clipped";
 }
+
+TEST(SwfRenderer, NewStyleArraysRestartTheStyleIndices)
+{
+    MovieWriter writer;
+    writer.background(k_white);
+    ShapeWriter shape(1, 22);
+    shape.set_styles(shape.add_fill(k_red), 0, 0);
+    shape.rectangle(0, 0, 2000, 2000);
+    shape.begin_new_styles();
+    unsigned blue = shape.add_fill(k_magenta); // index 1 of the new array
+    blue = shape.add_fill(k_blue);
+    shape.set_styles(blue, 0, shape.add_line(40, k_black));
+    shape.rectangle(4000, 0, 6000, 2000);
+    writer.add(shape.tag_bytes());
+    writer.place(1, 1);
+    writer.show_frame();
+    auto player = player_for(writer);
+    ASSERT_TRUE(player);
+    const Shape* parsed = player->movie().shape(1);
+    ASSERT_NE(parsed, nullptr);
+    EXPECT_EQ(parsed->fill_styles.size(), 3u);
+    Canvas canvas(550, 400);
+    canvas.draw(*player, { 0, 0, 550, 400 });
+    EXPECT_TRUE(near(canvas.at(50, 50), k_red));
+    EXPECT_TRUE(near(canvas.at(250, 50), k_blue)) << "index 2 of the second array";
+    EXPECT_TRUE(near(canvas.at(200, 50), k_black)) << "the second array's line";
+}

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
+#include <tuple>
 
 namespace swf_test {
 
@@ -170,26 +171,32 @@ Bytes tag(int code, const Bytes& body, bool force_long)
 
 unsigned ShapeWriter::add_fill(Rgba colour)
 {
-    m_fills.push_back({ colour, std::nullopt, {} });
-    return static_cast<unsigned>(m_fills.size());
+    m_groups.back().fills.push_back({ colour, std::nullopt, {} });
+    return static_cast<unsigned>(m_groups.back().fills.size());
 }
 
 unsigned ShapeWriter::add_linear_gradient(const Matrix& matrix, Rgba from, Rgba to)
 {
-    m_fills.push_back({ from, matrix, to });
-    return static_cast<unsigned>(m_fills.size());
+    m_groups.back().fills.push_back({ from, matrix, to });
+    return static_cast<unsigned>(m_groups.back().fills.size());
 }
 
 unsigned ShapeWriter::add_line(std::uint16_t width, Rgba colour)
 {
-    m_lines.emplace_back(width, colour);
-    return static_cast<unsigned>(m_lines.size());
+    m_groups.back().lines.emplace_back(width, colour);
+    return static_cast<unsigned>(m_groups.back().lines.size());
 }
 
 void ShapeWriter::set_styles(unsigned fill0, unsigned fill1, unsigned line)
 {
     m_records.push_back(
         { Record::Kind::Styles, std::int32_t(fill0), std::int32_t(fill1), std::int32_t(line) });
+}
+
+void ShapeWriter::begin_new_styles()
+{
+    m_records.push_back({ Record::Kind::NewStyles, std::int32_t(m_groups.size()) });
+    m_groups.emplace_back();
 }
 
 void ShapeWriter::move_to(std::int32_t x, std::int32_t y)
@@ -222,7 +229,8 @@ void ShapeWriter::rectangle(std::int32_t x0, std::int32_t y0, std::int32_t x1, s
     line_to(x0, y0);
 }
 
-void ShapeWriter::write_styles(BitWriter& out) const
+std::pair<unsigned, unsigned> ShapeWriter::write_styles(
+    BitWriter& out, const StyleGroup& group) const
 {
     bool rgba = m_code == 32;
     auto colour = [&](Rgba c) {
@@ -232,8 +240,8 @@ void ShapeWriter::write_styles(BitWriter& out) const
         if (rgba)
             out.u8(c.a);
     };
-    out.u8(static_cast<std::uint8_t>(m_fills.size()));
-    for (const Fill& fill : m_fills) {
+    out.u8(static_cast<std::uint8_t>(group.fills.size()));
+    for (const Fill& fill : group.fills) {
         if (!fill.gradient) {
             out.u8(0x00);
             colour(fill.colour);
@@ -247,11 +255,16 @@ void ShapeWriter::write_styles(BitWriter& out) const
         out.u8(255);
         colour(fill.to);
     }
-    out.u8(static_cast<std::uint8_t>(m_lines.size()));
-    for (auto [width, c] : m_lines) {
+    out.u8(static_cast<std::uint8_t>(group.lines.size()));
+    for (auto [width, c] : group.lines) {
         out.u16(width);
         colour(c);
     }
+    unsigned fill_bits = unsigned_bits(static_cast<std::uint32_t>(group.fills.size()));
+    unsigned line_bits = unsigned_bits(static_cast<std::uint32_t>(group.lines.size()));
+    out.ub(fill_bits, 4);
+    out.ub(line_bits, 4);
+    return { fill_bits, line_bits };
 }
 
 void ShapeWriter::write_record(
@@ -283,6 +296,8 @@ void ShapeWriter::write_record(
         }
         break;
     }
+    case Record::Kind::NewStyles:
+        break; // written by tag_bytes(), which tracks the bit widths
     case Record::Kind::Curve: {
         unsigned bits = std::max(2u, signed_bits({ r.a, r.b, r.c, r.d }));
         out.ub(0b10, 2);
@@ -299,13 +314,15 @@ Bytes ShapeWriter::tag_bytes() const
     BitWriter out;
     out.u16(m_id);
     write_rect(out, { 0, 20000, 0, 20000 });
-    write_styles(out);
-    unsigned fill_bits = unsigned_bits(static_cast<std::uint32_t>(m_fills.size()));
-    unsigned line_bits = unsigned_bits(static_cast<std::uint32_t>(m_lines.size()));
-    out.ub(fill_bits, 4);
-    out.ub(line_bits, 4);
-    for (const Record& r : m_records)
-        write_record(out, r, fill_bits, line_bits);
+    auto [fill_bits, line_bits] = write_styles(out, m_groups.front());
+    for (const Record& r : m_records) {
+        if (r.kind != Record::Kind::NewStyles) {
+            write_record(out, r, fill_bits, line_bits);
+            continue;
+        }
+        out.ub(0b010000, 6);
+        std::tie(fill_bits, line_bits) = write_styles(out, m_groups[r.a]);
+    }
     out.ub(0, 6);
     return tag(m_code, out.data());
 }

@@ -61,6 +61,9 @@ public:
     unsigned add_linear_gradient(const Matrix& matrix, Rgba from, Rgba to);
     unsigned add_line(std::uint16_t width, Rgba colour);
     void set_styles(unsigned fill0, unsigned fill1, unsigned line);
+    // A style-change record with new style arrays: later add_fill/add_line calls fill them, and
+    // their indices count from 1 again.
+    void begin_new_styles();
     void move_to(std::int32_t x, std::int32_t y);
     void line_to(std::int32_t x, std::int32_t y);
     void curve_to(std::int32_t cx, std::int32_t cy, std::int32_t x, std::int32_t y);
@@ -70,22 +73,26 @@ public:
 
 private:
     struct Record {
-        enum class Kind { Styles, Move, Line, Curve } kind;
+        enum class Kind { Styles, Move, Line, Curve, NewStyles } kind;
         std::int32_t a { 0 }, b { 0 }, c { 0 }, d { 0 };
     };
-    void write_styles(BitWriter& out) const;
-    void write_record(
-        BitWriter& out, const Record& r, unsigned fill_bits, unsigned line_bits) const;
-
-    std::uint16_t m_id;
-    int m_code;
     struct Fill {
         Rgba colour;
         std::optional<Matrix> gradient;
         Rgba to;
     };
-    std::vector<Fill> m_fills;
-    std::vector<std::pair<std::uint16_t, Rgba>> m_lines;
+    struct StyleGroup {
+        std::vector<Fill> fills;
+        std::vector<std::pair<std::uint16_t, Rgba>> lines;
+    };
+    // Writes a group's arrays and its NumFillBits/NumLineBits; returns the two widths.
+    std::pair<unsigned, unsigned> write_styles(BitWriter& out, const StyleGroup& group) const;
+    void write_record(
+        BitWriter& out, const Record& r, unsigned fill_bits, unsigned line_bits) const;
+
+    std::uint16_t m_id;
+    int m_code;
+    std::vector<StyleGroup> m_groups = std::vector<StyleGroup>(1);
     std::vector<Record> m_records;
     std::int32_t m_x { 0 }, m_y { 0 };
 };

@@ -139,3 +139,47 @@ TEST(SwfTimeline, RandomAccessEqualsPlayingThrough)
     EXPECT_EQ(player.current_frame(), 540);
     EXPECT_EQ(player.display_list(), timeline.display_list_at(540));
 }
+
+TEST(SwfTimeline, OlderAndNewerPlaceAndRemoveTagsAgree)
+{
+    MovieWriter writer;
+    add_square(writer, 1, rgb(0, 0, 0));
+    BitWriter place1; // PlaceObject: character, depth, matrix, colour transform
+    place1.u16(1);
+    place1.u16(3);
+    write_matrix(place1, translate(40, 60));
+    ColorTransform dim;
+    dim.mult = { 128, 128, 128, 256 };
+    BitWriter cxform;
+    cxform.ub(0, 1); // no add terms
+    cxform.ub(1, 1); // mult terms, no alpha in a plain CXFORM
+    cxform.ub(10, 4);
+    for (int i = 0; i < 3; ++i)
+        cxform.sb(128, 10);
+    place1.bytes(cxform.data());
+    writer.add(tag(4, place1.data()));
+    BitWriter place3; // PlaceObject3 with a class name before the character id
+    place3.u8(0x06);
+    place3.u8(0x08);
+    place3.u16(5);
+    place3.string("Stone");
+    place3.u16(1);
+    write_matrix(place3, translate(70, 80));
+    place3.u8(0x00); // a blend mode byte the reader ignores
+    writer.add(tag(70, place3.data()));
+    writer.show_frame();
+    writer.add(tag(5, { 1, 0, 3, 0 })); // RemoveObject character 1 at depth 3
+    writer.show_frame();
+    auto movie = load_ok(writer.bytes());
+    ASSERT_TRUE(movie);
+
+    DisplayList first = movie->timeline().display_list_at(0);
+    ASSERT_EQ(first.items().size(), 2u);
+    EXPECT_EQ(first.find(3)->matrix, translate(40, 60));
+    EXPECT_EQ(first.find(3)->colour, dim);
+    EXPECT_EQ(first.find(5)->character, 1);
+    EXPECT_EQ(first.find(5)->matrix, translate(70, 80));
+    DisplayList second = movie->timeline().display_list_at(1);
+    EXPECT_EQ(second.find(3), nullptr);
+    EXPECT_NE(second.find(5), nullptr);
+}
