@@ -253,13 +253,29 @@ namespace {
     {
         if (!need_board())
             return false;
+        auto not_a_point = [&](const std::string& word) {
+            return fail("`" + word + "` is not a point of a " + std::to_string(m_board->size())
+                + "x" + std::to_string(m_board->size()) + " board");
+        };
         for (size_t i = first; i < words.size(); ++i) {
-            auto point = parse_point(words[i], m_board->size());
-            if (!point)
-                return fail("`" + words[i] + "` is not a point of a "
-                    + std::to_string(m_board->size()) + "x" + std::to_string(m_board->size())
-                    + " board");
-            points.push_back(*point);
+            // "a1-c3" names the rectangle between two corners.
+            auto dash = words[i].find('-');
+            auto from = parse_point(std::string_view(words[i]).substr(0, dash), m_board->size());
+            if (!from)
+                return not_a_point(words[i]);
+            if (dash == std::string::npos) {
+                points.push_back(*from);
+                continue;
+            }
+            auto to = parse_point(std::string_view(words[i]).substr(dash + 1), m_board->size());
+            if (!to)
+                return not_a_point(words[i]);
+            for (int row = std::min(from->row, to->row); row <= std::max(from->row, to->row);
+                 ++row) {
+                for (int column = std::min(from->column, to->column);
+                     column <= std::max(from->column, to->column); ++column)
+                    points.push_back({ column, row });
+            }
         }
         if (points.empty())
             return fail("`" + words[0] + "` needs at least one point");
