@@ -1,6 +1,7 @@
 // The template push button.
 #include "platform/mfc/DialogButton.h"
 
+#include "platform/gdiplus/GdiPlus.h"
 #include "platform/mfc/PaintDC.h"
 
 namespace platform {
@@ -31,6 +32,28 @@ void DialogButton::OnPaint()
     int border = m_default ? 2 : 1;
     client.DeflateRect(border, border);
     dc.FillSolidRect(&client, m_pressed ? RGB(204, 228, 247) : RGB(225, 225, 225));
+    draw_caption(dc, client);
+}
+
+// The caption, centred, while the drawing library runs (the program starts it before any dialog).
+void DialogButton::draw_caption(CDC& dc, const RECT& area)
+{
+    if (!platform::gdiplus_state().running)
+        return;
+    CString caption;
+    GetWindowText(caption);
+    if (caption.IsEmpty())
+        return;
+    Gdiplus::Graphics graphics(dc.GetSafeHdc());
+    Gdiplus::Font font(L"微软雅黑", 9.0f);
+    Gdiplus::StringFormat format;
+    format.SetAlignment(Gdiplus::StringAlignmentCenter);
+    format.SetLineAlignment(Gdiplus::StringAlignmentCenter);
+    Gdiplus::SolidBrush brush(Gdiplus::Color(Gdiplus::Color::Black));
+    Gdiplus::RectF layout(static_cast<Gdiplus::REAL>(area.left),
+        static_cast<Gdiplus::REAL>(area.top), static_cast<Gdiplus::REAL>(area.right - area.left),
+        static_cast<Gdiplus::REAL>(area.bottom - area.top));
+    graphics.DrawString(caption.GetString(), -1, &font, layout, &format, &brush);
 }
 
 BOOL DialogButton::OnEraseBkgnd(CDC*)

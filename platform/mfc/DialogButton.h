@@ -1,6 +1,7 @@
 // The push button of dialog templates ("Button"): a child window that draws a plain raised box and
 // sends WM_COMMAND (id, BN_CLICKED) to its parent when pressed and released over it.
-// [X] mouse click with capture, default-button frame   [ ] text drawing, keyboard (space) clicks
+// [X] mouse click with capture, default-button frame, centred caption (while GDI+ runs)
+// [ ] keyboard (space) clicks, focus rectangle
 #pragma once
 
 #include "platform/mfc/DialogTemplate.h"
@@ -24,6 +25,8 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    void draw_caption(CDC& dc, const RECT& area);
+
     bool m_default { false };
     bool m_pressed { false };
 };

@@ -1,6 +1,8 @@
 // Dialogs: modal loops and their nesting, the dialog manager's keys, close paths, showing on idle,
 // modeless dialogs and template geometry.
 #include "MfcTestSupport.h"
+#include "platform/gdi/Surface.h"
+#include "platform/gdiplus/GdiPlus.h"
 
 #include <functional>
 
@@ -378,4 +380,31 @@ TEST_F(DialogTest, MapHandlersSeeTheWindowsCreationBeforeInitialisation)
     ASSERT_GE(g_log.size(), 2u);
     EXPECT_EQ(g_log.front(), "size 604 358"); // 302 x 179 dialog units
     EXPECT_EQ(g_log.back(), "init");
+}
+
+TEST_F(DialogTest, DefaultButtonPaintsItsFrameAndCaption)
+{
+    ULONG_PTR token = 0;
+    Gdiplus::GdiplusStartupInput input;
+    ASSERT_EQ(Gdiplus::GdiplusStartup(&token, &input, nullptr), Gdiplus::Ok);
+    ScriptedDialog dialog("dlg", IDD_BOX);
+    std::shared_ptr<platform::Surface> pixels;
+    when_idle([&] {
+        desktop().run_until_idle();
+        pixels = desktop().capture_window(dialog.GetDlgItem(IDOK)->m_hWnd);
+        dialog.EndDialog(IDOK);
+    });
+    dialog.DoModal();
+    Gdiplus::GdiplusShutdown(token);
+    ASSERT_TRUE(pixels);
+    ASSERT_EQ(pixels->width(), 100);
+    ASSERT_EQ(pixels->height(), 28);
+    EXPECT_EQ(pixels->pixel(0, 0) & 0xFFFFFF, 0x005499u); // the default button's frame
+    EXPECT_EQ(pixels->pixel(5, 5) & 0xFFFFFF, 0xE1E1E1u); // its face
+    int dark = 0;
+    for (int y = 0; y < pixels->height(); ++y) {
+        for (int x = 0; x < pixels->width(); ++x)
+            dark += (pixels->pixel(x, y) & 0xFF) < 0x60 ? 1 : 0;
+    }
+    EXPECT_GT(dark, 10); // the caption "OK"
 }
