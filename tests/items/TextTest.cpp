@@ -186,6 +186,20 @@ TEST(CText, SettersInvalidateOnlyOnAChange)
     }
 }
 
+TEST(InterfaceFont, MakesFontsInPointsAcrossGdiplusStartups)
+{
+    for (int session = 0; session < 2; ++session) {
+        auto font = CreateInterfaceFont(10.0f, Gdiplus::FontStyleUnderline);
+        ASSERT_NE(font, nullptr) << session;
+        EXPECT_EQ(font->GetSize(), 10.0f);
+        EXPECT_EQ(font->GetUnit(), Gdiplus::UnitPoint);
+        EXPECT_EQ(font->GetStyle(), Gdiplus::FontStyleUnderline);
+        ULONG_PTR token = 0;
+        Gdiplus::GdiplusStartupInput input;
+        ASSERT_EQ(Gdiplus::GdiplusStartup(&token, &input, nullptr), Gdiplus::Ok);
+    }
+}
+
 // ---- Layout -------------------------------------------------------------------------------------
 
 // Where a drawing put ink (pixels that are not paper).
