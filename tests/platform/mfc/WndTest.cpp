@@ -351,3 +351,19 @@ TEST_F(MfcTest, CenterWindowUsesTheWorkAreaUnlessTheOwnerIsVisible)
     popup.GetWindowRect(&rect);
     EXPECT_EQ(rect, CRect(700, 600, 900, 700));
 }
+
+TEST_F(MfcTest, SystemMenuEntriesAppendThroughCMenu)
+{
+    CWnd wnd;
+    ASSERT_TRUE(create_popup(wnd));
+    CMenu* menu = wnd.GetSystemMenu(FALSE);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(CMenu::FromHandle(menu->GetSafeHmenu()), menu);
+    EXPECT_TRUE(menu->AppendMenu(MF_SEPARATOR));
+    EXPECT_TRUE(menu->AppendMenu(MF_STRING, 0x10, L"About..."));
+    auto items = platform::system_menu_items(wnd.m_hWnd);
+    ASSERT_GE(items.size(), 2u);
+    EXPECT_EQ(items.back().id, 0x10u);
+    EXPECT_EQ(items.back().text, L"About...");
+    EXPECT_EQ(items[items.size() - 2].flags & MF_SEPARATOR, static_cast<UINT>(MF_SEPARATOR));
+}
