@@ -183,6 +183,8 @@ namespace {
                 return fail("`verse` needs a line of text");
             if (m_state.verse.size() >= 8)
                 return fail("a song shows at most eight lines");
+            if (m_state.verse.empty())
+                m_state.caption.clear(); // the song's lines replace its introduction
             m_state.verse.push_back(rest);
             return true;
         }

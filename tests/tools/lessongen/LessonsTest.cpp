@@ -1,0 +1,171 @@
+// The real lesson scripts against the real catalogue: every cartoon builds and keeps the contract.
+#include "Cartoon.h"
+#include "Catalogue.h"
+#include "GlyphOutlines.h"
+#include "SwfMovie.h"
+#include "SwfSummary.h"
+
+#include <gtest/gtest.h>
+
+using namespace lessongen;
+
+namespace {
+
+const Catalogue& catalogue()
+{
+    static const Catalogue s_catalogue = [] {
+        std::string error;
+        auto read = read_catalogue(LESSONGEN_CATALOGUE, error);
+        EXPECT_TRUE(read) << error;
+        return read.value_or(Catalogue {});
+    }();
+    return s_catalogue;
+}
+
+CatalogueLesson small_lesson()
+{
+    return { 0, "第一课", { { "气", 0, 600 }, { "吃子", 600, 1200 } } };
+}
+
+} // namespace
+
+TEST(Lessons, EveryScriptBuildsAMovieThatPassesItsSelfCheck)
+{
+    ASSERT_EQ(catalogue().lessons.size(), 16u);
+    CartoonMaker maker(LESSONGEN_FONT, LESSONGEN_SCRIPTS);
+    for (const auto& lesson : catalogue().lessons) {
+        std::string error;
+        auto movie = maker.make(lesson, error);
+        ASSERT_TRUE(movie) << error;
+        auto summary = summarize_swf(movie->file, error);
+        ASSERT_TRUE(summary) << error;
+        SCOPED_TRACE(lesson_file_stem(lesson.index));
+        EXPECT_EQ(std::string(summary->signature, 3), "CWS");
+        EXPECT_EQ(summary->version, 8);
+        EXPECT_EQ(summary->stage.x_max, 16000);
+        EXPECT_EQ(summary->stage.y_max, 12000);
+        EXPECT_EQ(summary->frame_rate_8_8, 12 << 8);
+        EXPECT_EQ(summary->header_frames, lesson.highest_end_frame() + outro_frames);
+        std::vector<int> ends;
+        for (size_t i = 0; i < lesson.points.size(); ++i) {
+            ends.push_back(lesson.points[i].end_frame);
+            EXPECT_LE(lesson.points[i].end_frame, summary->header_frames - 1);
+            EXPECT_EQ(summary->labels.at("kp" + std::to_string(i)),
+                static_cast<uint32_t>(lesson.points[i].start_frame));
+        }
+        EXPECT_EQ(check_lesson_movie(*summary, ends, movie->total_frames), "");
+        EXPECT_EQ(
+            summary->frames_with_stop, (std::set<uint32_t> { 0, summary->header_frames - 1u }));
+        EXPECT_EQ(summary->frames_with_button, std::set<uint32_t> { 0 });
+        EXPECT_TRUE(summary->frames_with_play.empty());
+        EXPECT_LT(movie->file.size(), 200'000u);
+    }
+}
+
+TEST(Lessons, OutputIsDeterministic)
+{
+    CartoonMaker first(LESSONGEN_FONT, LESSONGEN_SCRIPTS);
+    CartoonMaker second(LESSONGEN_FONT, LESSONGEN_SCRIPTS);
+    std::string error;
+    const auto& lesson = catalogue().lessons.at(3);
+    auto a = first.make(lesson, error);
+    auto b = second.make(lesson, error);
+    ASSERT_TRUE(a && b) << error;
+    EXPECT_EQ(a->file, b->file);
+}
+
+TEST(Lessons, ScriptsMustCoverTheCatalogueExactly)
+{
+    CartoonMaker maker(LESSONGEN_FONT, LESSONGEN_SCRIPTS);
+    auto parse = [](const std::string& text) {
+        std::string error;
+        auto script = parse_script(text, "test.txt", error);
+        EXPECT_TRUE(script) << error;
+        return script.value_or(LessonScript {});
+    };
+    struct Case {
+        std::string script;
+        std::string error;
+    };
+    const Case cases[] = {
+        { "lesson 1\npoint 气\nwait 3\n", "test.txt: knowledge point \"吃子\" has no scene" },
+        { "lesson 1\npoint 气\nwait 3\npoint 吃子\nwait 3\npoint 打劫\nwait 1\n",
+            "test.txt:6: no knowledge point of lesson 0 is titled \"打劫\"" },
+        { "lesson 1\npoint 气\nwait 3\npoint 吃子\nwait 3\ngap 练一练\nwait 1\n",
+            "test.txt:6: there are more `gap` scenes than gaps" },
+        { "lesson 1\npoint 气\nwait 200\npoint 吃子\nwait 3\n",
+            "test.txt:2: scene \"气\" scripts 2400 frames" },
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        EXPECT_FALSE(maker.make(small_lesson(), parse(c.script), error));
+        EXPECT_EQ(error.rfind(c.error, 0), 0u) << "got: " << error;
+    }
+    std::string error;
+    CatalogueLesson gapped { 0, "第一课", { { "气", 0, 600 }, { "吃子", 900, 1200 } } };
+    EXPECT_FALSE(
+        maker.make(gapped, parse("lesson 1\npoint 气\nwait 3\npoint 吃子\nwait 3\n"), error));
+    EXPECT_NE(error.find("add a `gap` scene"), std::string::npos) << error;
+    EXPECT_TRUE(maker.make(
+        gapped, parse("lesson 1\npoint 气\nwait 3\npoint 吃子\nwait 3\ngap 复习\nwait 2\n"), error))
+        << error;
+}
+
+TEST(Lessons, NestedPointsResumeTheOuterSceneAndStartAtTheirOwnFrames)
+{
+    CartoonMaker maker(LESSONGEN_FONT, LESSONGEN_SCRIPTS);
+    CatalogueLesson nested { 0, "第一课",
+        { { "什么是围棋", 0, 1200 }, { "《棋盘歌》", 480, 840 } } };
+    std::string error;
+    auto script = parse_script(
+        "lesson 1\npoint 什么是围棋\nboard 9\nwait 10\npoint 《棋盘歌》\nverse 小小棋盘\nwait 5\n",
+        "n.txt", error);
+    ASSERT_TRUE(script) << error;
+    auto movie = maker.make(nested, *script, error);
+    ASSERT_TRUE(movie) << error;
+    auto summary = summarize_swf(movie->file, error);
+    ASSERT_TRUE(summary) << error;
+    EXPECT_EQ(summary->labels.at("kp1"), 480u);
+    EXPECT_EQ(summary->header_frames, 1236);
+}
+
+TEST(Lessons, MissingFontOrScriptFailsCleanly)
+{
+    std::string error;
+    CartoonMaker no_font("/nonexistent/font.ttc", LESSONGEN_SCRIPTS);
+    EXPECT_FALSE(no_font.make(catalogue().lessons.at(0), error));
+    EXPECT_NE(error.find("cannot open the caption font"), std::string::npos);
+    CartoonMaker no_scripts(LESSONGEN_FONT, "/nonexistent");
+    EXPECT_FALSE(no_scripts.make(catalogue().lessons.at(0), error));
+    EXPECT_NE(error.find("lesson01.txt: cannot open the lesson script"), std::string::npos);
+}
+
+TEST(Lessons, CatalogueErrorsNameTheFile)
+{
+    std::string error;
+    EXPECT_FALSE(read_catalogue("/nonexistent/catalogue.xml", error));
+    EXPECT_EQ(error.rfind("/nonexistent/catalogue.xml: cannot read the catalogue", 0), 0u);
+    EXPECT_EQ(lesson_file_stem(0), "LessonOne");
+    EXPECT_EQ(lesson_file_stem(15), "LessonSixteen");
+    EXPECT_EQ(lesson_file_stem(16), "");
+    EXPECT_EQ(script_file_name(9), "lesson10.txt");
+}
+
+TEST(GlyphOutlines, CaptionGlyphsAreQuadraticFillOnlyShapes)
+{
+    GlyphOutlines glyphs;
+    std::string error;
+    ASSERT_TRUE(glyphs.open(LESSONGEN_FONT, error)) << error;
+    for (char32_t c : decode_utf8("围棋气吃子：《》（）、！0123456789")) {
+        auto glyph = glyphs.outline(c, { 0, 0, 0, 255 }, error);
+        ASSERT_TRUE(glyph) << error;
+        EXPECT_FALSE(glyph->shape.empty());
+        EXPECT_GT(glyph->advance, 0);
+        auto bounds = glyph->shape.bounds();
+        EXPECT_LT(bounds.y_min, bounds.y_max);
+    }
+    auto blank = glyphs.outline(U' ', { 0, 0, 0, 255 }, error);
+    ASSERT_TRUE(blank);
+    EXPECT_TRUE(blank->shape.empty());
+    EXPECT_EQ(decode_utf8("气\xFF"), (std::u32string { U'气', U'\uFFFD' }));
+}
