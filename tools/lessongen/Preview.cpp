@@ -308,5 +308,10 @@ int main(int argc, char** argv)
     cairo_destroy(cr);
     cairo_surface_destroy(surface);
     std::printf("frame %ld, %zu objects\n", frame, display.size());
+    if (std::getenv("LESSONGEN_PREVIEW_LIST")) {
+        for (const auto& [depth, entry] : display)
+            std::printf("depth %u character %u at %.0f,%.0f\n", depth, entry.first, entry.second.x,
+                entry.second.y);
+    }
     return 0;
 }

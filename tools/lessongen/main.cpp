@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -60,6 +62,20 @@ bool write_file(const std::filesystem::path& path, const lessongen::Bytes& bytes
     return true;
 }
 
+bool self_check(const lessongen::Bytes& file, const std::vector<int>& ends, int total_frames,
+    const std::string& stem)
+{
+    std::string error;
+    auto summary = lessongen::summarize_swf(file, error);
+    std::string problem
+        = summary ? lessongen::check_lesson_movie(*summary, ends, total_frames) : error;
+    if (problem.empty())
+        return true;
+    std::fprintf(
+        stderr, "lessongen: %s.swf fails its self-check: %s\n", stem.c_str(), problem.c_str());
+    return false;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -78,30 +94,45 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "lessongen: %s\n", error.c_str());
         return 1;
     }
-    std::error_code code;
-    std::filesystem::create_directories(options.output, code);
+    // Every lesson is built and checked in memory first, so a bad script writes nothing.
     lessongen::CartoonMaker maker(options.font, options.scripts);
+    std::vector<std::pair<std::filesystem::path, lessongen::LessonMovie>> movies;
+    std::vector<std::vector<int>> end_frames;
     for (const auto& lesson : catalogue->lessons) {
+        auto stem = lessongen::lesson_file_stem(lesson.index);
+        if (stem.empty()) {
+            std::fprintf(stderr, "lessongen: %s: lesson index %d is not 0 to 15\n",
+                options.catalogue.c_str(), lesson.index);
+            return 1;
+        }
         auto movie = maker.make(lesson, error);
         if (!movie) {
             std::fprintf(stderr, "lessongen: %s\n", error.c_str());
             return 1;
         }
-        auto summary = lessongen::summarize_swf(movie->file, error);
         std::vector<int> ends;
         for (const auto& point : lesson.points)
             ends.push_back(point.end_frame);
-        std::string problem
-            = summary ? lessongen::check_lesson_movie(*summary, ends, movie->total_frames) : error;
-        auto stem = lessongen::lesson_file_stem(lesson.index);
-        if (!problem.empty()) {
-            std::fprintf(stderr, "lessongen: %s.swf fails its self-check: %s\n", stem.c_str(),
-                problem.c_str());
+        if (!self_check(movie->file, ends, movie->total_frames, stem))
+            return 1;
+        movies.push_back(
+            { std::filesystem::path(options.output) / (stem + ".swf"), std::move(*movie) });
+        end_frames.push_back(std::move(ends));
+    }
+    std::error_code code;
+    std::filesystem::create_directories(options.output, code);
+    for (size_t i = 0; i < movies.size(); ++i) {
+        const auto& [path, movie] = movies[i];
+        if (!write_file(path, movie.file)) {
+            std::fprintf(stderr, "lessongen: cannot write %s\n", path.c_str());
             return 1;
         }
-        auto path = std::filesystem::path(options.output) / (stem + ".swf");
-        if (!write_file(path, movie->file)) {
-            std::fprintf(stderr, "lessongen: cannot write %s\n", path.c_str());
+        // Read the file back from disk and check it once more.
+        std::ifstream in(path, std::ios::binary);
+        lessongen::Bytes written(
+            (std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (!self_check(written, end_frames[i], movie.total_frames, path.stem().string())) {
+            std::filesystem::remove(path, code);
             return 1;
         }
     }

@@ -1,0 +1,94 @@
+// The generated cartoons in the project's own movie player: they load, stop behind the start
+// button, play on a click, let a knowledge point starting at frame 0 run, and draw.
+#include "Cartoon.h"
+#include "Catalogue.h"
+#include "platform/flash/swf/Movie.h"
+#include "platform/flash/swf/Player.h"
+#include "platform/flash/swf/Renderer.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace lessongen;
+
+namespace {
+
+std::shared_ptr<const platform::swf::Movie> load_lesson(int index, const CatalogueLesson*& lesson)
+{
+    std::string error;
+    static const auto s_catalogue = read_catalogue(LESSONGEN_CATALOGUE, error);
+    if (!s_catalogue)
+        return nullptr;
+    lesson = s_catalogue->lesson(index);
+    CartoonMaker maker(LESSONGEN_FONT, LESSONGEN_SCRIPTS);
+    auto movie = lesson ? maker.make(*lesson, error) : std::nullopt;
+    if (!movie)
+        return nullptr;
+    auto loaded = platform::swf::Movie::load(movie->file);
+    return loaded ? loaded.value() : nullptr;
+}
+
+// Share of pixels in the stage that differ from the background.
+double drawn_share(const platform::swf::Player& player)
+{
+    std::vector<uint32_t> pixels(200 * 150);
+    if (!platform::swf::render_to_pixels(
+            player, pixels.data(), 200, 150, 200 * 4, { 0, 0, 200, 150 }))
+        return -1;
+    size_t differing = 0;
+    for (auto pixel : pixels)
+        differing += pixel != pixels[0];
+    return static_cast<double>(differing) / static_cast<double>(pixels.size());
+}
+
+} // namespace
+
+TEST(Playback, WholeLessonWaitsForTheStartButtonAndStopsAtItsEnd)
+{
+    const CatalogueLesson* lesson = nullptr;
+    auto movie = load_lesson(1, lesson);
+    ASSERT_TRUE(movie && lesson);
+    EXPECT_EQ(movie->frame_count(), lesson->highest_end_frame() + outro_frames);
+    platform::swf::Player player(movie);
+    player.start();
+    player.advance();
+    EXPECT_EQ(player.current_frame(), 0);
+    EXPECT_FALSE(player.is_playing());
+    EXPECT_GT(drawn_share(player), 0.02);
+
+    // The button sits at (400, 450) px on the stage.
+    ASSERT_TRUE(player.button_at(400 * 20, 450 * 20).has_value());
+    player.pointer_down(400 * 20, 450 * 20);
+    player.pointer_up(400 * 20, 450 * 20);
+    EXPECT_TRUE(player.is_playing());
+    player.advance();
+    EXPECT_EQ(player.current_frame(), 1);
+
+    player.goto_frame(player.frame_count() - 2);
+    player.play();
+    player.advance();
+    player.advance();
+    EXPECT_EQ(player.current_frame(), player.frame_count() - 1);
+    EXPECT_FALSE(player.is_playing());
+}
+
+TEST(Playback, KnowledgePointsPlayThroughTheirRangesAndShowSomething)
+{
+    const CatalogueLesson* lesson = nullptr;
+    auto movie = load_lesson(0, lesson);
+    ASSERT_TRUE(movie && lesson);
+    for (const auto& point : lesson->points) {
+        SCOPED_TRACE(point.title);
+        platform::swf::Player player(movie);
+        player.goto_frame(point.start_frame);
+        player.play();
+        for (int frame = point.start_frame; frame < point.end_frame; ++frame)
+            player.advance();
+        EXPECT_EQ(player.current_frame(), point.end_frame);
+        EXPECT_TRUE(player.is_playing());
+        // Ten seconds in, past the still and the title, every scene shows its first beats.
+        player.goto_frame(point.start_frame + 120);
+        EXPECT_GT(drawn_share(player), 0.01);
+    }
+}
