@@ -137,6 +137,9 @@ public:
     const std::optional<swf::Error>& load_error() const { return m_load_error; }
     // The BGColor put last: nothing for a null or empty string (the movie's own background).
     const std::optional<std::wstring>& bg_color() const { return m_bg_color_text; }
+    // The Menu and EmbedMovie values, from the template until a put changes them. Recorded only.
+    bool menu() const { return m_menu; }
+    bool embed_movie() const { return m_embed_movie; }
     // Frame timer period in milliseconds (from the movie's frame rate).
     UINT frame_interval_ms() const { return m_interval_ms; }
     // Mouse messages received, oldest first.

@@ -124,7 +124,7 @@ public:
     }
 
     std::optional<Error> read_tags(Reader& reader);
-    void finish();
+    std::optional<Error> finish();
 
 private:
     std::optional<Error> handle_tag(int code, Reader& body);
@@ -282,13 +282,16 @@ void MovieBuilder::show_frame()
 
 // Fits the frames found to the header's count: missing frames repeat the last list, extra
 // frames are dropped.
-void MovieBuilder::finish()
+std::optional<Error> MovieBuilder::finish()
 {
     std::size_t count = std::max<std::size_t>(1, m_movie.m_header.frame_count);
     m_frame_starts.push_back(static_cast<std::uint32_t>(m_ops.size()));
     m_frame_starts.resize(count + 1, static_cast<std::uint32_t>(m_ops.size()));
     m_movie.m_frames.resize(count);
     m_movie.m_timeline = Timeline(std::move(m_ops), std::move(m_frame_starts));
+    if (m_movie.m_timeline.too_costly())
+        return error(ErrorCode::TooLarge, "the timeline reshuffles too many objects");
+    return std::nullopt;
 }
 
 Result<std::shared_ptr<const Movie>> Movie::load(std::span<const std::uint8_t> bytes)
@@ -304,7 +307,8 @@ Result<std::shared_ptr<const Movie>> Movie::load(std::span<const std::uint8_t> b
     MovieBuilder builder(*movie);
     if (auto failure = builder.read_tags(reader))
         return *failure;
-    builder.finish();
+    if (auto failure = builder.finish())
+        return *failure;
     return std::shared_ptr<const Movie>(std::move(movie));
 }
 

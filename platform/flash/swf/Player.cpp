@@ -10,6 +10,8 @@ namespace {
 
     // Bounds the actions one event may run, so a goto loop in the content cannot hang the player.
     constexpr int k_max_actions_per_event = 1024;
+    // Edges one hit test may examine, so a hostile file cannot stall pointer input.
+    constexpr std::size_t k_max_hit_test_edges = 1u << 20;
 
 } // namespace
 
@@ -108,9 +110,10 @@ ButtonLook Player::button_look(std::uint16_t depth) const
 std::optional<std::uint16_t> Player::button_at(double x, double y) const
 {
     auto items = m_list.items();
+    std::size_t budget = k_max_hit_test_edges;
     for (auto it = items.rbegin(); it != items.rend(); ++it) {
         const Button* button = m_movie->button(it->character);
-        if (button && button_hit(*m_movie, *button, it->matrix, x, y))
+        if (button && button_hit(*m_movie, *button, it->matrix, x, y, budget))
             return it->depth;
     }
     return std::nullopt;
@@ -162,13 +165,14 @@ void Player::run_release_actions(std::uint16_t depth)
     }
 }
 
-bool button_hit(
-    const Movie& movie, const Button& button, const Matrix& placement, double x, double y)
+bool button_hit(const Movie& movie, const Button& button, const Matrix& placement, double x,
+    double y, std::size_t& edge_budget)
 {
     for (const ButtonRecord& record : button.records) {
         const Shape* shape = movie.shape(record.character);
-        if (!(record.states & k_button_hit_test) || !shape)
+        if (!(record.states & k_button_hit_test) || !shape || shape->edge_count() > edge_budget)
             continue;
+        edge_budget -= shape->edge_count();
         Matrix inverse;
         if (!placement.multiplied(record.matrix).invert(inverse))
             continue;

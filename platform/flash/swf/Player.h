@@ -11,6 +11,7 @@
 #include "platform/flash/swf/Movie.h"
 #include "platform/flash/swf/Timeline.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -81,7 +82,8 @@ private:
 };
 
 // True when `button`'s hit-test records, placed by `placement`, hold the stage point.
-bool button_hit(
-    const Movie& movie, const Button& button, const Matrix& placement, double x, double y);
+// `edge_budget` is decreased by the edges examined; shapes past it are not tested.
+bool button_hit(const Movie& movie, const Button& button, const Matrix& placement, double x,
+    double y, std::size_t& edge_budget);
 
 } // namespace platform::swf

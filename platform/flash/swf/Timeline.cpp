@@ -11,6 +11,9 @@ namespace {
     // previous one, so snapshots never cost more memory than the ops themselves and a seek replays
     // at most that many ops.
     constexpr std::size_t k_min_ops_between_snapshots = 64;
+    // List entries all tags together may shift in one pass over the timeline. A seek replays a part
+    // of that pass, so this also bounds the cost of any seek.
+    constexpr std::size_t k_max_total_shifts = 16u << 20;
 
 } // namespace
 
@@ -41,35 +44,36 @@ void DisplayList::modify(Placement& target, const ControlOp& op)
         target.clip_depth = op.placement.clip_depth;
 }
 
-void DisplayList::place(const ControlOp& op)
+std::size_t DisplayList::place(const ControlOp& op)
 {
     std::uint16_t depth = op.placement.depth;
     auto it = lower(depth);
+    std::size_t shifted = static_cast<std::size_t>(m_items.end() - it);
     bool exists = it != m_items.end() && it->depth == depth;
-    if (op.move) {
-        if (exists)
-            modify(*it, op);
-        else if (op.has_character)
-            m_items.insert(it, op.placement);
-        return;
+    if (exists && op.move) {
+        modify(*it, op);
+        return 0;
     }
     if (!op.has_character)
-        return;
-    if (exists)
+        return 0;
+    if (exists) {
         *it = op.placement;
-    else
-        m_items.insert(it, op.placement);
+        return 0;
+    }
+    m_items.insert(it, op.placement);
+    return shifted;
 }
 
-void DisplayList::apply(const ControlOp& op)
+std::size_t DisplayList::apply(const ControlOp& op)
 {
-    if (op.kind == ControlOp::Kind::Place) {
-        place(op);
-        return;
-    }
+    if (op.kind == ControlOp::Kind::Place)
+        return place(op);
     auto it = lower(op.placement.depth);
-    if (it != m_items.end() && it->depth == op.placement.depth)
-        m_items.erase(it);
+    if (it == m_items.end() || it->depth != op.placement.depth)
+        return 0;
+    std::size_t shifted = static_cast<std::size_t>(m_items.end() - it);
+    m_items.erase(it);
+    return shifted;
 }
 
 Timeline::Timeline(std::vector<ControlOp> ops, std::vector<std::uint32_t> frame_starts)
@@ -98,9 +102,15 @@ void Timeline::step(DisplayList& list, int frame) const
 void Timeline::build_snapshots()
 {
     DisplayList list;
-    std::size_t since_snapshot = 0;
+    std::size_t since_snapshot = 0, shifts = 0;
     for (int frame = 0; frame < frame_count(); ++frame) {
-        step(list, frame);
+        for (const ControlOp& op : frame_ops(frame)) {
+            shifts += list.apply(op);
+            if (shifts > k_max_total_shifts) {
+                m_too_costly = true;
+                return;
+            }
+        }
         since_snapshot += frame_ops(frame).size();
         if (since_snapshot >= std::max(k_min_ops_between_snapshots, list.items().size())) {
             m_snapshots.emplace_back(frame, list);

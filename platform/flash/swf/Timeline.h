@@ -1,5 +1,8 @@
 // The display list and the timeline of control tags: frame n shows the effect of every place and
 // remove up to its ShowFrame. Random access replays from the nearest stored snapshot.
+//
+// Memory: a snapshot is stored only after at least max(64, list size) tags since the previous
+// one, so snapshots never outweigh the tags themselves, and a seek replays at most that many.
 #pragma once
 
 #include "platform/flash/swf/Geometry.h"
@@ -39,14 +42,15 @@ struct ControlOp {
 // Objects ordered by ascending depth.
 class DisplayList {
 public:
-    void apply(const ControlOp& op);
+    // Applies one tag; returns how many objects it shifted in the list (its cost).
+    std::size_t apply(const ControlOp& op);
     void clear() { m_items.clear(); }
     std::span<const Placement> items() const { return m_items; }
     const Placement* find(std::uint16_t depth) const;
     bool operator==(const DisplayList&) const = default;
 
 private:
-    void place(const ControlOp& op);
+    std::size_t place(const ControlOp& op);
     void modify(Placement& target, const ControlOp& op);
     std::vector<Placement>::iterator lower(std::uint16_t depth);
 
@@ -67,6 +71,9 @@ public:
     void step(DisplayList& list, int frame) const;
 
     std::size_t snapshot_count() const { return m_snapshots.size(); }
+    // True when replaying the whole timeline once shifts more list entries than the reader
+    // accepts (a hostile file inserting at the front of a huge list); such a movie is refused.
+    bool too_costly() const { return m_too_costly; }
     // Approximate heap bytes of the ops and snapshots.
     std::size_t memory_bytes() const;
 
@@ -76,6 +83,7 @@ private:
     std::vector<ControlOp> m_ops;
     std::vector<std::uint32_t> m_frame_starts { 0 };
     std::vector<std::pair<int, DisplayList>> m_snapshots; // ascending frame
+    bool m_too_costly { false };
 };
 
 } // namespace platform::swf

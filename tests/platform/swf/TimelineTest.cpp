@@ -183,3 +183,23 @@ TEST(SwfTimeline, OlderAndNewerPlaceAndRemoveTagsAgree)
     EXPECT_EQ(second.find(3), nullptr);
     EXPECT_NE(second.find(5), nullptr);
 }
+
+TEST(SwfTimeline, TimelineThatReshufflesHugeListsIsRefused)
+{
+    // Every place lands at the front of an ever longer list: quadratic work, refused at load.
+    MovieWriter writer;
+    add_square(writer, 1, rgb(0, 0, 0));
+    for (int depth = 9000; depth > 0; --depth)
+        writer.place(static_cast<std::uint16_t>(depth), 1);
+    writer.show_frame();
+    auto result = Movie::load(writer.bytes());
+    ASSERT_FALSE(result.has_value());
+    EXPECT_EQ(result.error().code, ErrorCode::TooLarge);
+
+    MovieWriter ascending; // the same objects in ascending order cost nothing to insert
+    add_square(ascending, 1, rgb(0, 0, 0));
+    for (int depth = 1; depth <= 9000; ++depth)
+        ascending.place(static_cast<std::uint16_t>(depth), 1);
+    ascending.show_frame();
+    EXPECT_TRUE(Movie::load(ascending.bytes()).has_value());
+}
