@@ -17,7 +17,7 @@ namespace {
     constexpr int k_max_nesting = 4; // buttons inside buttons
     // Edges one render may draw. Real frames hold a few ten thousand; a hostile file that places a
     // huge shape thousands of times gets its remaining objects skipped instead of stalling.
-    constexpr std::size_t k_max_edges_per_render = 1u << 20;
+    constexpr std::size_t k_max_edges_per_render = 1u << 18;
     constexpr double k_gradient_half_size = 16384.0;
 
     cairo_matrix_t to_cairo(const Matrix& m)
