@@ -717,11 +717,19 @@ std::optional<LessonMovie> CartoonMaker::make(
         if (scene)
             ++owned[scene];
     }
+    // A scene with far more room than script plays its beats twice ("once more"), each play
+    // fitted into half the room; otherwise once, stretched or squeezed to fit.
     std::map<const Scene*, std::vector<int>> beat_ends;
+    std::map<const Scene*, int> play_length;
     for (auto [scene, count] : owned) {
-        if (!fit_beats(*scene, count - scene_still_frames - scene_title_frames, script.file,
-                beat_ends[scene], error))
+        int room = count - scene_still_frames - scene_title_frames;
+        int plays = room > scene->scripted_frames() * replay_threshold ? 2 : 1;
+        play_length[scene] = std::max(1, room / plays);
+        if (!fit_beats(*scene, play_length[scene], script.file, beat_ends[scene], error))
             return std::nullopt;
+        if (m_report)
+            std::fprintf(m_report, "%s: %s: scripted %d frames, %d play(s) in %d frames\n",
+                script.file.c_str(), scene->title.c_str(), scene->scripted_frames(), plays, room);
     }
 
     std::string compose_error;
@@ -753,6 +761,12 @@ std::optional<LessonMovie> CartoonMaker::make(
                 break;
             }
             int beat_frame = local - scene_still_frames - scene_title_frames;
+            int length = play_length[scene];
+            // Frames left over after the last full play hold its last beat.
+            if (beat_frame >= 2 * length)
+                beat_frame = length - 1;
+            else if (beat_frame >= length)
+                beat_frame -= length;
             const auto& ends = beat_ends[scene];
             size_t beat = 0;
             while (beat + 1 < ends.size() && beat_frame >= ends[beat])

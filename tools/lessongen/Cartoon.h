@@ -5,6 +5,7 @@
 #include "Catalogue.h"
 #include "Script.h"
 
+#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -24,6 +25,8 @@ constexpr int scene_still_frames = 12;
 constexpr int scene_title_frames = 48;
 // Gaps between knowledge points shorter than this stay a still stage and need no scene.
 constexpr int shortest_gap_scene = 48;
+// A scene whose room exceeds this many times its scripted length plays its beats twice.
+constexpr int replay_threshold = 3;
 
 // The script file of a lesson: lessons/lesson01.txt for index 0.
 std::string script_file_name(int lesson_index);
@@ -39,7 +42,11 @@ public:
     [[nodiscard]] std::optional<LessonMovie> make(
         const CatalogueLesson& lesson, const LessonScript& script, std::string& error);
 
+    // When set, every scene's scripted length and fitted length are written here (for authors).
+    void set_report(std::FILE* report) { m_report = report; }
+
 private:
+    std::FILE* m_report { nullptr };
     std::string m_font_path;
     std::string m_scripts_folder;
 };

@@ -17,10 +17,16 @@ struct Options {
     std::string scripts;
     std::string font;
     std::string output;
+    bool report { false };
 };
 
 bool parse_options(int argc, char** argv, Options& options)
 {
+    for (int i = 1; i < argc && std::string(argv[i]) == "--report"; ++i) {
+        options.report = true;
+        ++argv;
+        --argc;
+    }
     for (int i = 1; i + 1 < argc; i += 2) {
         std::string key = argv[i];
         std::string value = argv[i + 1];
@@ -84,7 +90,8 @@ int main(int argc, char** argv)
     options.font = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
     if (!parse_options(argc, argv, options)) {
         std::fprintf(stderr,
-            "usage: lessongen --catalogue catalogue.xml --scripts lessons/ --out dir [--font "
+            "usage: lessongen [--report] --catalogue catalogue.xml --scripts lessons/ --out dir "
+            "[--font "
             "file]\n");
         return 2;
     }
@@ -96,6 +103,8 @@ int main(int argc, char** argv)
     }
     // Every lesson is built and checked in memory first, so a bad script writes nothing.
     lessongen::CartoonMaker maker(options.font, options.scripts);
+    if (options.report)
+        maker.set_report(stdout);
     std::vector<std::pair<std::filesystem::path, lessongen::LessonMovie>> movies;
     std::vector<std::vector<int>> end_frames;
     for (const auto& lesson : catalogue->lessons) {
