@@ -139,7 +139,11 @@ bool XServer::viewable(SDL_Window* window) const
     return attributes.map_state == IsViewable;
 }
 
-void XServer::click_at_screen_point(int x, int y)
+void XServer::click_at_screen_point(int x, int y) { send_button_at_screen_point(x, y, true); }
+
+void XServer::release_at_screen_point(int x, int y) { send_button_at_screen_point(x, y, false); }
+
+void XServer::send_button_at_screen_point(int x, int y, bool press)
 {
     Display* display = m_connection->display;
     Window root = DefaultRootWindow(display);
@@ -156,18 +160,20 @@ void XServer::click_at_screen_point(int x, int y)
     motion.xmotion.y = local_y;
     motion.xmotion.x_root = x;
     motion.xmotion.y_root = y;
+    motion.xmotion.state = press ? 0 : Button1Mask;
     motion.xmotion.same_screen = True;
     m_connection->send(target, motion);
-    XEvent press {};
-    press.xbutton.type = ButtonPress;
-    press.xbutton.window = target;
-    press.xbutton.button = Button1;
-    press.xbutton.x = local_x;
-    press.xbutton.y = local_y;
-    press.xbutton.x_root = x;
-    press.xbutton.y_root = y;
-    press.xbutton.same_screen = True;
-    m_connection->send(target, press);
+    XEvent button {};
+    button.xbutton.type = press ? ButtonPress : ButtonRelease;
+    button.xbutton.window = target;
+    button.xbutton.button = Button1;
+    button.xbutton.state = press ? 0 : Button1Mask;
+    button.xbutton.x = local_x;
+    button.xbutton.y = local_y;
+    button.xbutton.x_root = x;
+    button.xbutton.y_root = y;
+    button.xbutton.same_screen = True;
+    m_connection->send(target, button);
 }
 
 void XServer::send_close_request(SDL_Window* window)

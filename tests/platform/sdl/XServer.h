@@ -39,6 +39,8 @@ public:
     std::vector<std::uint32_t> screen_pixels(const ServerRect& area) const;
     // Sends a pointer move and a left press to whatever window lies at a screen point.
     void click_at_screen_point(int x, int y);
+    // Sends a pointer move and a left release at a screen point.
+    void release_at_screen_point(int x, int y);
     void send_close_request(SDL_Window* window);
     void send_pointer_move(SDL_Window* window, int x, int y);
     void send_left_press(SDL_Window* window, int x, int y);
@@ -48,6 +50,7 @@ public:
 private:
     struct Connection;
     std::vector<std::uint32_t> read(unsigned long drawable, const ServerRect& area) const;
+    void send_button_at_screen_point(int x, int y, bool press);
     explicit XServer(std::unique_ptr<Connection> connection);
     std::unique_ptr<Connection> m_connection;
 };
