@@ -339,3 +339,20 @@ TEST(SwfLoader, LoadFileReadsEverythingSoTheFileMayGo)
     ASSERT_FALSE(missing.has_value());
     EXPECT_EQ(missing.error().code, ErrorCode::FileUnreadable);
 }
+
+TEST(SwfLoader, ExtremeCoordinatesStayInRange)
+{
+    MovieWriter writer;
+    ShapeWriter shape(1);
+    shape.set_styles(shape.add_fill(rgb(0, 0, 0)), 0, 0);
+    shape.move_to(-1073741823, -1073741823); // the farthest a 31-bit MoveTo reaches
+    shape.line_to(-1073741823 - 60000, -1073741823);
+    shape.curve_to(-1073741823 - 90000, -1073741823 - 60000, -1073741823 - 30000, -1073741823);
+    writer.add(shape.tag_bytes());
+    writer.place(1, 1);
+    writer.show_frame();
+    auto movie = load_ok(writer.bytes());
+    ASSERT_TRUE(movie);
+    const Edge& first = movie->shape(1)->fills.at(0).edges.at(0);
+    EXPECT_EQ(first.control.x, -1073741823 - 30000);
+}
