@@ -1,0 +1,64 @@
+// The built lesson cartoons through the control, when the build has made them: each loads and
+// reports ready, waits on its first frame until its start button is clicked, then plays, and
+// parks on its last frame. Skipped when the cartoons were not built.
+#include "FlashTestSupport.h"
+
+#include <filesystem>
+
+using namespace flash_test;
+namespace dispid = platform::movie_dispid;
+
+namespace {
+
+class LessonCartoonTest : public FlashTest { };
+
+std::vector<std::filesystem::path> built_cartoons()
+{
+    std::vector<std::filesystem::path> found;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(FLASH_LESSON_DIR, error)) {
+        if (entry.path().extension() == ".swf")
+            found.push_back(entry.path());
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+} // namespace
+
+TEST_F(LessonCartoonTest, EveryCartoonLoadsWaitsForItsStartButtonAndEndsStopped)
+{
+    auto cartoons = built_cartoons();
+    if (cartoons.empty())
+        GTEST_SKIP() << "no cartoons in " << FLASH_LESSON_DIR;
+    open_dialog();
+    for (const auto& cartoon : cartoons) {
+        SCOPED_TRACE(cartoon.filename().string());
+        m_dialog->states.clear();
+        std::wstring path = platform::utf8_to_wide(cartoon.string());
+        put_movie(path.c_str());
+        pump();
+        ASSERT_EQ(m_dialog->states, (std::vector<long> { 4 }));
+        call(dispid::stop_play); // as the player does on ready
+        LONG total = get_long(dispid::total_frames);
+        EXPECT_GT(total, 36);
+        EXPECT_EQ(get_long(dispid::frame_num), 0);
+
+        // The start button sits at 50 % x, 75 % y of the stage.
+        desktop().advance(1000);
+        EXPECT_EQ(get_long(dispid::frame_num), 0);
+        desktop().click(to_screen(stage_px_to_client(400, 450)));
+        pump();
+        EXPECT_TRUE(control().is_playing());
+        desktop().advance(1000);
+        EXPECT_EQ(get_long(dispid::frame_num), 12);
+
+        // The last frame stops the movie: FrameNum stays below TotalFrames.
+        put_long(dispid::frame_num, total - 13);
+        call(dispid::play);
+        desktop().advance(3000);
+        EXPECT_EQ(get_long(dispid::frame_num), total - 1);
+        EXPECT_FALSE(control().is_playing());
+        desktop().advance(1000); // past the double-click time before the next cartoon's click
+    }
+}
