@@ -134,6 +134,42 @@ void BM_ParseLesson(benchmark::State& state)
 }
 BENCHMARK(BM_ParseLesson)->Unit(benchmark::kMillisecond);
 
+// A stress case for memory: 300 objects on stage, 20 of them moved every frame.
+Bytes make_busy_timeline()
+{
+    std::mt19937 random(11);
+    MovieWriter writer;
+    writer.stage = { 0, 16000, 0, 12000 };
+    writer.add(stone_shape(k_black, rgb(0, 0, 0)));
+    for (std::uint16_t depth = 1; depth <= 300; ++depth)
+        writer.place(depth, k_black, translate(random() % 16000, random() % 12000));
+    for (int frame = 0; frame < k_frames; ++frame) {
+        for (int i = 0; i < 20; ++i)
+            writer.move(static_cast<std::uint16_t>(1 + random() % 300),
+                translate(random() % 16000, random() % 12000));
+        writer.show_frame();
+    }
+    return writer.bytes(true);
+}
+
+void BM_ParseBusyTimeline(benchmark::State& state)
+{
+    static const Bytes bytes = make_busy_timeline();
+    std::shared_ptr<const Movie> movie;
+    for (auto _ : state) {
+        auto result = Movie::load(bytes);
+        if (!result)
+            throw std::runtime_error(result.error().detail);
+        movie = result.value();
+    }
+    const Timeline& timeline = movie->timeline();
+    state.counters["frames"] = movie->frame_count();
+    state.counters["snapshots"] = double(timeline.snapshot_count());
+    state.counters["timeline_bytes"] = double(timeline.memory_bytes());
+    state.counters["full_copy_bytes"] = double(k_frames) * 300 * sizeof(Placement);
+}
+BENCHMARK(BM_ParseBusyTimeline)->Unit(benchmark::kMillisecond);
+
 void BM_SeekRandomFrame(benchmark::State& state)
 {
     auto movie = load_lesson();
