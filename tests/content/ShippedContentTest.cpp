@@ -82,8 +82,9 @@ TEST(ShippedContent, CatalogueHoldsSixteenLessonsAndTheirFixedFrames)
     for (auto const& f : fixed) {
         auto const& p = lessons[static_cast<std::size_t>(f.lesson)].points[static_cast<std::size_t>(f.point)];
         EXPECT_EQ(p.start, f.start) << p.title.to_utf8();
-        if (f.end >= 0)
+        if (f.end >= 0) {
             EXPECT_EQ(p.end, f.end) << p.title.to_utf8();
+        }
     }
     EXPECT_EQ(lessons[3].points[1].end, 1140);
     EXPECT_EQ(lessons[1].points[0].start, 636);
