@@ -3,6 +3,7 @@
 #include "platform/base/CString.h"
 #include "platform/base/WinError.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cwchar>
@@ -92,16 +93,20 @@ std::optional<std::string> private_temp_folder()
 namespace {
 std::mutex s_write_hook_lock;
 std::function<std::optional<int>(int, unsigned)> s_write_hook;
+std::atomic<bool> s_has_write_hook { false };
 } // namespace
 
 void set_write_hook_for_testing(std::function<std::optional<int>(int fd, unsigned count)> hook)
 {
     std::lock_guard guard(s_write_hook_lock);
+    s_has_write_hook = static_cast<bool>(hook);
     s_write_hook = std::move(hook);
 }
 
 std::optional<int> run_write_hook(int fd, unsigned count)
 {
+    if (!s_has_write_hook.load(std::memory_order_relaxed))
+        return std::nullopt;
     std::function<std::optional<int>(int, unsigned)> hook;
     {
         std::lock_guard guard(s_write_hook_lock);
