@@ -237,14 +237,6 @@ void TestDesktop::idle()
         PostQuitMessage(1);
         return;
     }
-    if (m_pending_work && m_pending_work()) {
-        if (m_backend->wait_events(m_pending_wait_ms) || !queue_is_idle())
-            return;
-        if (m_pending_work()) {
-            fail("background work posted nothing within the real-time limit");
-            return;
-        }
-    }
     if (!m_steps.empty()) {
         auto step = std::move(m_steps.front());
         m_steps.pop_front();
@@ -255,6 +247,14 @@ void TestDesktop::idle()
         m_steps.push_front(std::move(step));
         if (!queue_is_idle())
             return;
+    }
+    if (m_pending_work && m_pending_work()) {
+        if (m_backend->wait_events(m_pending_wait_ms) || !queue_is_idle())
+            return;
+        if (m_pending_work()) {
+            fail("background work posted nothing within the real-time limit");
+            return;
+        }
     }
     auto deadline = next_timer_deadline();
     if (!deadline) {

@@ -4,6 +4,9 @@
 #include "platform/win/Clock.h"
 #include "platform/win/Windowing.h"
 
+#include <atomic>
+#include <thread>
+
 using namespace wintest;
 
 namespace {
@@ -72,6 +75,36 @@ TEST_F(Desktop, EndlessTimersWithoutStepsHitTheIdleLimit)
     desk().set_idle_time_limit(10'000);
     EXPECT_EQ(run_loop(w), 1);
     EXPECT_NE(failure.find("limit"), std::string::npos);
+}
+
+TEST_F(Desktop, TheLoopWaitsForAWorkerWhileThePendingWorkProbeSaysSo)
+{
+    HWND w = make_popup({ 0, 0, 200, 200 });
+    std::atomic<bool> running { true };
+    std::atomic<bool> go { false };
+    bool received = false;
+    set_handler(w, [&](HWND h, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
+        if (m == WM_APP + 9) {
+            received = true;
+            DestroyWindow(h);
+        }
+        return std::nullopt;
+    });
+    desk().set_pending_work_probe([&] { return running.load(); });
+    std::thread worker([&] {
+        while (!go.load())
+            std::this_thread::yield();
+        PostMessageW(w, WM_APP + 9, 1, -1);
+        running = false;
+    });
+    desk().on_idle([&] {
+        go = true;
+        return true;
+    });
+    run_loop(w);
+    worker.join();
+    EXPECT_TRUE(received);
+    EXPECT_FALSE(desk().failed());
 }
 
 TEST_F(Desktop, ScreenAndWorkAreaAreSettable)
