@@ -227,6 +227,10 @@ namespace {
 
 void route_input(const InputEvent& event)
 {
+    auto& s = state();
+    s.alt_down = event.alt;
+    s.control_down = event.control;
+    s.shift_down = event.shift;
     switch (event.kind) {
     case Kind::MouseMove:
     case Kind::MouseDown:
@@ -264,6 +268,7 @@ void reset_input_state()
     s.last_mouse_window = nullptr;
     s.buttons[0] = s.buttons[1] = s.buttons[2] = false;
     s.keys_down.clear();
+    s.alt_down = s.control_down = s.shift_down = false;
     s.last_press = {};
 }
 
@@ -369,6 +374,12 @@ SHORT GetKeyState(int virtual_key)
         down = s.buttons[1];
     else if (virtual_key == VK_MBUTTON)
         down = s.buttons[2];
+    else if (virtual_key == VK_MENU)
+        down = down || s.alt_down;
+    else if (virtual_key == VK_CONTROL)
+        down = down || s.control_down;
+    else if (virtual_key == VK_SHIFT)
+        down = down || s.shift_down;
     return down ? static_cast<SHORT>(0x8000) : 0;
 }
 

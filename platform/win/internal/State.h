@@ -128,6 +128,9 @@ struct State {
     HWND last_mouse_window { nullptr };
     bool buttons[3] { false, false, false };
     std::set<UINT> keys_down;
+    bool alt_down { false };
+    bool control_down { false };
+    bool shift_down { false };
     // Double clicks.
     struct Press {
         HWND hwnd { nullptr };
