@@ -74,6 +74,7 @@ HandleTable& handles()
 }
 
 std::atomic<bool> s_fail_thread_start { false };
+std::atomic<std::size_t> s_running_threads { 0 };
 
 HANDLE add_handle(std::shared_ptr<KernelObject> object)
 {
@@ -97,6 +98,8 @@ std::shared_ptr<KernelObject> lookup(HANDLE handle)
 
 void set_thread_start_failure_for_testing(bool fail) { s_fail_thread_start = fail; }
 
+std::size_t running_thread_count() { return s_running_threads.load(); }
+
 std::size_t open_kernel_handle_count()
 {
     std::lock_guard guard(handles().lock);
@@ -113,15 +116,18 @@ std::uintptr_t _beginthreadex(void*, unsigned, ThreadProc start, void* argument,
     }
     auto object = std::make_shared<platform::ThreadObject>();
     std::weak_ptr<platform::ThreadObject> weak = object;
+    ++platform::s_running_threads;
     try {
         // The thread keeps its own reference, so closing the handle early is safe.
         object->thread = std::thread([object_ref = object, start, argument]() {
             start(argument);
             std::lock_guard guard(object_ref->lock);
             object_ref->ended = true;
+            --platform::s_running_threads;
             object_ref->ended_signal.notify_all();
         });
     } catch (const std::system_error&) {
+        --platform::s_running_threads;
         errno = EAGAIN;
         return 0;
     }

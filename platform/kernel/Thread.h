@@ -27,4 +27,7 @@ namespace platform {
 void set_thread_start_failure_for_testing(bool fail);
 // Number of kernel handles currently open. For tests.
 std::size_t open_kernel_handle_count();
+// Number of threads started with _beginthreadex that have not returned yet. Tests use it to wait
+// for background work instead of a clock.
+std::size_t running_thread_count();
 } // namespace platform

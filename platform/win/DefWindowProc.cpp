@@ -1,6 +1,7 @@
 // Default processing of window messages: closing, system commands, painting, text, cursors,
 // activation and the mouse wheel's climb to the parent.
 #include "platform/gdi/Gdi.h"
+#include "platform/base/CString.h"
 #include "platform/win/WinUser.h"
 #include "platform/win/internal/State.h"
 
@@ -68,26 +69,7 @@ LRESULT on_set_text(HWND hwnd, LPARAM lParam)
     w->text = text ? text : L"";
     auto& s = state();
     if (!w->is_child() && w->backend_surface && s.backend) {
-        std::string utf8;
-        for (wchar_t c : w->text) {
-            auto code = static_cast<std::uint32_t>(c);
-            if (code < 0x80) {
-                utf8 += static_cast<char>(code);
-            } else if (code < 0x800) {
-                utf8 += static_cast<char>(0xC0 | (code >> 6));
-                utf8 += static_cast<char>(0x80 | (code & 0x3F));
-            } else if (code < 0x10000) {
-                utf8 += static_cast<char>(0xE0 | (code >> 12));
-                utf8 += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-                utf8 += static_cast<char>(0x80 | (code & 0x3F));
-            } else {
-                utf8 += static_cast<char>(0xF0 | (code >> 18));
-                utf8 += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-                utf8 += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-                utf8 += static_cast<char>(0x80 | (code & 0x3F));
-            }
-        }
-        s.backend->set_title(w->backend_surface, utf8);
+        s.backend->set_title(w->backend_surface, platform::wide_to_utf8(w->text));
     }
     return TRUE;
 }

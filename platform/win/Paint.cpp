@@ -1,5 +1,6 @@
 // Painting: update regions (a bounding box and an erase flag), BeginPaint/EndPaint on the
 // top-level window's surface, presenting to the backend, and the composition of layered windows.
+#include "platform/base/CString.h"
 #include "platform/gdi/Surface.h"
 #include "platform/win/WinUser.h"
 #include "platform/win/internal/State.h"
@@ -288,12 +289,7 @@ void ensure_backend_surface(Window& top)
     auto& s = state();
     if (!presents_itself(top) || top.backend_surface)
         return;
-    std::string title(top.text.begin(), top.text.end());
-    for (auto& c : title) {
-        if (static_cast<unsigned char>(c) >= 0x80)
-            c = '?';
-    }
-    top.backend_surface = display_backend().create_surface(top.rect, title);
+    top.backend_surface = display_backend().create_surface(top.rect, platform::wide_to_utf8(top.text));
     top.backend_shown = false;
     (void)s;
 }

@@ -148,6 +148,7 @@ TEST_F(KernelTest, ThreadHandleCanBeWaitedOnRepeatedlyAndFailsOnceClosed)
     EXPECT_EQ(WaitForSingleObject(handle, INFINITE), WAIT_OBJECT_0);
     EXPECT_EQ(WaitForSingleObject(handle, INFINITE), WAIT_OBJECT_0);
     EXPECT_EQ(runs, 1);
+    EXPECT_EQ(platform::running_thread_count(), 0u) << "an ended thread no longer counts";
     EXPECT_TRUE(CloseHandle(handle));
     EXPECT_EQ(WaitForSingleObject(handle, INFINITE), WAIT_FAILED);
     EXPECT_FALSE(CloseHandle(handle));
