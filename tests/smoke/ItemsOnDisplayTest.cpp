@@ -1,5 +1,6 @@
 // The items on the SDL backend and a real X display: the showcase's pixels reach the screen, and a
 // click given through the X server turns a tab and reaches the link. Skips itself without DISPLAY.
+#include "DisplayPump.h"
 #include "ItemsShowcase.h"
 #include "SdlTestSupport.h"
 #include "XServer.h"
@@ -9,31 +10,13 @@
 #include "platform/win/backend/HeadlessBackend.h"
 
 #include <cstdlib>
-#include <functional>
 #include <gtest/gtest.h>
 #include <optional>
 
 namespace {
 
-void pump()
-{
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
-}
-
-// Pumps until `done` holds, waiting on the display for events the X server sends back.
-bool pump_until(const std::function<bool()>& done)
-{
-    for (int quiet = 0; !done() && quiet < 5;) {
-        if (!platform::display_backend().wait_events(2000))
-            ++quiet;
-        pump();
-    }
-    return done();
-}
+using sdl_test::pump;
+using sdl_test::pump_until;
 
 class ItemsOnDisplay : public ::testing::Test {
 protected:

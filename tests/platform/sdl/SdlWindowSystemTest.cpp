@@ -1,6 +1,7 @@
 // The window system on the SDL backend and a real X display: a top-level window painted in
 // WM_PAINT shows on the screen where the window system placed it, and a click on the screen comes
 // back as WM_LBUTTONDOWN at the right client point. Skips itself when DISPLAY is unset.
+#include "DisplayPump.h"
 #include "SdlTestSupport.h"
 #include "XServer.h"
 #include "platform/gdi/Gdi.h"
@@ -52,15 +53,6 @@ std::uint32_t rgb_value(COLORREF colour)
         | GetBValue(colour);
 }
 
-void pump()
-{
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
-}
-
 class SdlWindowSystem : public ::testing::Test {
 protected:
     void SetUp() override
@@ -98,7 +90,7 @@ TEST_F(SdlWindowSystem, PaintedWindowShowsOnTheScreenAndTakesClicks)
     ASSERT_NE(hwnd, nullptr);
     ShowWindow(hwnd, SW_SHOW);
     UpdateWindow(hwnd);
-    pump();
+    sdl_test::pump();
 
     POINT origin { 0, 0 };
     ClientToScreen(hwnd, &origin);
@@ -118,12 +110,7 @@ TEST_F(SdlWindowSystem, PaintedWindowShowsOnTheScreenAndTakesClicks)
     }
 
     m_server->click_at_screen_point(origin.x + 33, origin.y + 21);
-    for (int quiet = 0; !g_last_press && quiet < 5;) {
-        if (!platform::display_backend().wait_events(2000))
-            ++quiet;
-        pump();
-    }
-    ASSERT_TRUE(g_last_press.has_value());
+    ASSERT_TRUE(sdl_test::pump_until([] { return g_last_press.has_value(); }));
     EXPECT_EQ(g_last_press->x, 33);
     EXPECT_EQ(g_last_press->y, 21);
 }
