@@ -1,5 +1,6 @@
-// The system's own window messages. They are always posted, never sent, and their handlers return 0.
-// The push button's notification is defined by the item layer, which sends it (items/PushButton.h).
+// The system's own window messages. They are always posted, never sent, and their handlers return
+// 0. The push button's notification is defined by the item layer, which sends it
+// (items/PushButton.h).
 #pragma once
 
 #include "platform/base/Types.h"

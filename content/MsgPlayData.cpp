@@ -1,6 +1,7 @@
 #include "content/MsgPlayData.h"
 
-CMsgPlayData::CMsgPlayData(const CString& strFilePath, const CString& strTitle, int nStartFrame, int nEndFrame)
+CMsgPlayData::CMsgPlayData(
+    const CString& strFilePath, const CString& strTitle, int nStartFrame, int nEndFrame)
     : m_strFilePath(strFilePath)
     , m_strTitle(strTitle)
     , m_nStartFrame(nStartFrame)
@@ -10,4 +11,7 @@ CMsgPlayData::CMsgPlayData(const CString& strFilePath, const CString& strTitle, 
 
 CMsgPlayData::~CMsgPlayData() = default;
 
-void CMsgPlayData::SetFilePath(const CString& strFilePath) { m_strFilePath = strFilePath; }
+void CMsgPlayData::SetFilePath(const CString& strFilePath)
+{
+    m_strFilePath = strFilePath;
+}

@@ -5,7 +5,8 @@
 
 class CMsgPlayData {
 public:
-    CMsgPlayData(const CString& strFilePath, const CString& strTitle, int nStartFrame, int nEndFrame);
+    CMsgPlayData(
+        const CString& strFilePath, const CString& strTitle, int nStartFrame, int nEndFrame);
     CMsgPlayData(const CMsgPlayData&) = default;
     CMsgPlayData& operator=(const CMsgPlayData&) = default;
     virtual ~CMsgPlayData();

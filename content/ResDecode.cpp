@@ -17,7 +17,10 @@ constexpr DWORD kEntryCount = 16;
 constexpr DWORD kDirectorySize = 4 + kEntryCount * kEntrySize; // 8,580
 constexpr DWORD kNameUnits = 260;
 
-DWORD ReadU32(const unsigned char* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<DWORD>(p[3]) << 24); }
+DWORD ReadU32(const unsigned char* p)
+{
+    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<DWORD>(p[3]) << 24);
+}
 
 const wchar_t* const kLessonNames[] = { L"LessonOne", L"LessonTwo", L"LessonThree", L"LessonFour",
     L"LessonFive", L"LessonSix", L"LessonSeven", L"LessonEight", L"LessonNine", L"LessonTen",
@@ -82,8 +85,8 @@ BOOL CResDecode::LoadIndex()
     for (DWORD i = 0; i < kEntryCount; ++i) {
         const unsigned char* pEntry = pStore + nDirectory + 4 + i * kEntrySize;
         CString strName = CString::from_utf16le(pEntry, kNameUnits);
-        LessonStoreEntry entry { ReadU32(pEntry + 520), ReadU32(pEntry + 524), ReadU32(pEntry + 528),
-            ReadU32(pEntry + 532) };
+        LessonStoreEntry entry { ReadU32(pEntry + 520), ReadU32(pEntry + 524),
+            ReadU32(pEntry + 528), ReadU32(pEntry + 532) };
         mapIndex[strName] = entry;
         dwTotal += entry.dwStored;
     }
@@ -124,7 +127,8 @@ const CString& CResDecode::Extract(int nIndex)
     m_strFilePath = strPath;
     m_bStop = 0;
 
-    std::uintptr_t hThread = _beginthreadex(nullptr, 0, &CResDecode::ExtractThread, this, 0, nullptr);
+    std::uintptr_t hThread
+        = _beginthreadex(nullptr, 0, &CResDecode::ExtractThread, this, 0, nullptr);
     if (!hThread) {
         // Nothing will post a completion: report the failure to the caller by an empty path.
         m_strFilePath.Empty();
@@ -193,21 +197,23 @@ unsigned CResDecode::_RunExtraction()
 
     const LessonStoreEntry& entry = it->second;
     // The lesson's bytes must lie inside the data area, between the header and the directory.
-    const std::uint64_t nDataEnd = nSize >= kHeaderSize + kDirectorySize ? nSize - kDirectorySize : 0;
+    const std::uint64_t nDataEnd
+        = nSize >= kHeaderSize + kDirectorySize ? nSize - kDirectorySize : 0;
     const bool bInside = entry.dwOffset >= kHeaderSize && entry.dwStored == entry.dwLength
         && static_cast<std::uint64_t>(entry.dwOffset) + entry.dwLength <= nDataEnd;
 
     int fd = -1;
     WPARAM nResult = 0;
-    errno_t err = _wsopen_s(&fd, m_strFilePath, _O_RDWR | _O_CREAT | _O_TRUNC | _O_BINARY | _O_NOINHERIT,
-        _SH_DENYRW, _S_IREAD | _S_IWRITE);
+    errno_t err = _wsopen_s(&fd, m_strFilePath,
+        _O_RDWR | _O_CREAT | _O_TRUNC | _O_BINARY | _O_NOINHERIT, _SH_DENYRW, _S_IREAD | _S_IWRITE);
     if (err == 0 && fd != -1 && bInside) {
         const unsigned char* pLesson = pStore + entry.dwOffset;
         DWORD nDone = 0;
         for (;;) {
             if (m_bStop.load())
                 break;
-            DWORD nPiece = entry.dwLength - nDone < kPieceSize ? entry.dwLength - nDone : kPieceSize;
+            DWORD nPiece
+                = entry.dwLength - nDone < kPieceSize ? entry.dwLength - nDone : kPieceSize;
             if (_write(fd, pLesson + nDone, nPiece) != static_cast<int>(nPiece))
                 break;
             nDone += nPiece;

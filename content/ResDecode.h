@@ -2,8 +2,9 @@
 // extraction of one cartoon into the temporary file "data" on a worker thread.
 //
 // Arrangement of the lesson data (written by tools/storepack): the cartoons stand one after the
-// other; an entry's second value is the offset of its first byte from the start of the resource, its
-// third the number of bytes stored (equal to the first, the length), its fourth is reserved (0).
+// other; an entry's second value is the offset of its first byte from the start of the resource,
+// its third the number of bytes stored (equal to the first, the length), its fourth is reserved
+// (0).
 #pragma once
 
 #include "platform/base/CString.h"
@@ -12,9 +13,9 @@
 #include <map>
 
 struct LessonStoreEntry {
-    DWORD dwLength;   // length of the lesson's SWF file
-    DWORD dwOffset;   // offset of its first byte from the start of the resource
-    DWORD dwStored;   // bytes stored for it; summed into the store total
+    DWORD dwLength; // length of the lesson's SWF file
+    DWORD dwOffset; // offset of its first byte from the start of the resource
+    DWORD dwStored; // bytes stored for it; summed into the store total
     DWORD dwReserved; // 0
 };
 

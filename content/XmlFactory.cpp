@@ -3,6 +3,7 @@
 #include "platform/kernel/Resource.h"
 
 #include <tinyxml.h>
+
 #include <vector>
 
 CXmlFactory::CXmlFactory() = default;

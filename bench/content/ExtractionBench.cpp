@@ -1,14 +1,15 @@
 // Extraction of the largest lesson against a plain write loop of the same bytes into the same
 // folder, and the time a cancel takes to return while the worker is writing.
+#include "StoreFixture.h"
 #include "content/ResDecode.h"
 #include "platform/kernel/File.h"
 #include "platform/kernel/Resource.h"
 #include "platform/kernel/Thread.h"
 #include "platform/win/WinUser.h"
-#include "StoreFixture.h"
+
+#include <benchmark/benchmark.h>
 
 #include <atomic>
-#include <benchmark/benchmark.h>
 #include <chrono>
 #include <fcntl.h>
 #include <filesystem>
@@ -26,15 +27,16 @@ struct Setup {
     {
         char pattern[] = "/tmp/extraction-bench-XXXXXX";
         folder = mkdtemp(pattern);
-        platform::set_temp_path_for_testing(platform::TempPathMode::Fixed,
-            CString::from_utf8(folder.string() + "/").str());
+        platform::set_temp_path_for_testing(
+            platform::TempPathMode::Fixed, CString::from_utf8(folder.string() + "/").str());
         lessons = sixteen_lessons(14, kLargestLesson);
         platform::ResourceTable::the().add_for_testing(L"RESDB", 5000, build_store(lessons));
         WNDCLASSW wc {};
         wc.lpfnWndProc = DefWindowProcW;
         wc.lpszClassName = L"BenchOwner";
         RegisterClassW(&wc);
-        owner = CreateWindowExW(0, L"BenchOwner", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+        owner = CreateWindowExW(
+            0, L"BenchOwner", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
     }
     ~Setup() { std::filesystem::remove_all(folder); }
 
@@ -99,7 +101,10 @@ void BM_ExtractLargestLessonAgainstPlainWrites(benchmark::State& state)
     state.counters["ratio_plain_over_extract"] = plain_total / extract_total;
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kLargestLesson));
 }
-BENCHMARK(BM_ExtractLargestLessonAgainstPlainWrites)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ExtractLargestLessonAgainstPlainWrites)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
 
 void BM_CancelWhileWriting(benchmark::State& state)
 {

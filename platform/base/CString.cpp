@@ -42,7 +42,10 @@ void CString::AppendFormat(const wchar_t* format, ...)
     va_end(args);
 }
 
-void CString::FormatV(const wchar_t* format, va_list args) { m_text = platform::format_wide(format, args); }
+void CString::FormatV(const wchar_t* format, va_list args)
+{
+    m_text = platform::format_wide(format, args);
+}
 
 CString& CString::TrimRight(wchar_t ch)
 {
@@ -76,7 +79,10 @@ CString& CString::TrimLeft()
     return *this;
 }
 
-CString& CString::Trim() { return TrimRight().TrimLeft(); }
+CString& CString::Trim()
+{
+    return TrimRight().TrimLeft();
+}
 
 CString CString::Left(int count) const
 {
@@ -90,7 +96,10 @@ CString CString::Right(int count) const
     return CString(m_text.substr(m_text.size() - static_cast<std::size_t>(count)));
 }
 
-CString CString::Mid(int first) const { return Mid(first, GetLength()); }
+CString CString::Mid(int first) const
+{
+    return Mid(first, GetLength());
+}
 
 CString CString::Mid(int first, int count) const
 {
@@ -121,7 +130,10 @@ int CString::ReverseFind(wchar_t ch) const
     return at == std::wstring::npos ? -1 : static_cast<int>(at);
 }
 
-int CString::Compare(const wchar_t* other) const { return std::wcscmp(m_text.c_str(), other ? other : L""); }
+int CString::Compare(const wchar_t* other) const
+{
+    return std::wcscmp(m_text.c_str(), other ? other : L"");
+}
 
 CString& CString::MakeUpper()
 {
@@ -142,7 +154,8 @@ BOOL CString::LoadString(UINT id)
     auto bytes = platform::resource_bytes(L"STRING", id);
     if (!bytes)
         return FALSE;
-    m_text = platform::utf8_to_wide(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+    m_text = platform::utf8_to_wide(
+        std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
     while (!m_text.empty() && (m_text.back() == L'\n' || m_text.back() == L'\r'))
         m_text.pop_back();
     return TRUE;
@@ -167,13 +180,28 @@ CString& CString::operator+=(wchar_t ch)
     return *this;
 }
 
-CString operator+(const CString& a, const CString& b) { return CString(a.m_text + b.m_text); }
-CString operator+(const CString& a, const wchar_t* b) { return CString(a.m_text + (b ? b : L"")); }
-CString operator+(const wchar_t* a, const CString& b) { return CString((a ? a : L"") + b.m_text); }
+CString operator+(const CString& a, const CString& b)
+{
+    return CString(a.m_text + b.m_text);
+}
+CString operator+(const CString& a, const wchar_t* b)
+{
+    return CString(a.m_text + (b ? b : L""));
+}
+CString operator+(const wchar_t* a, const CString& b)
+{
+    return CString((a ? a : L"") + b.m_text);
+}
 
-std::string CString::to_utf8() const { return platform::wide_to_utf8(m_text); }
+std::string CString::to_utf8() const
+{
+    return platform::wide_to_utf8(m_text);
+}
 
-CString CString::from_utf8(std::string_view utf8) { return CString(platform::utf8_to_wide(utf8)); }
+CString CString::from_utf8(std::string_view utf8)
+{
+    return CString(platform::utf8_to_wide(utf8));
+}
 
 CString CString::from_utf16le(const void* bytes, std::size_t code_units)
 {
@@ -204,7 +232,11 @@ std::wstring utf8_to_wide(std::string_view utf8)
     std::size_t i = 0;
     while (i < utf8.size()) {
         unsigned char c = static_cast<unsigned char>(utf8[i]);
-        int extra = c < 0x80 ? 0 : (c >> 5) == 0x6 ? 1 : (c >> 4) == 0xE ? 2 : (c >> 3) == 0x1E ? 3 : -1;
+        int extra = c < 0x80   ? 0
+            : (c >> 5) == 0x6  ? 1
+            : (c >> 4) == 0xE  ? 2
+            : (c >> 3) == 0x1E ? 3
+                               : -1;
         if (extra < 0 || i + static_cast<std::size_t>(extra) >= utf8.size()) {
             out += L'\xFFFD';
             ++i;
@@ -258,20 +290,20 @@ std::string wide_to_utf8(std::wstring_view wide)
 
 namespace {
 
-// Formats one conversion with the C library, after the caller has taken its argument.
-template<typename T>
-std::wstring format_one(const std::wstring& spec, T value)
-{
-    std::vector<wchar_t> buffer(64);
-    for (;;) {
-        int n = std::swprintf(buffer.data(), buffer.size(), spec.c_str(), value);
-        if (n >= 0 && static_cast<std::size_t>(n) < buffer.size())
-            return std::wstring(buffer.data(), static_cast<std::size_t>(n));
-        if (buffer.size() > (1u << 20))
-            return {};
-        buffer.resize(buffer.size() * 4);
+    // Formats one conversion with the C library, after the caller has taken its argument.
+    template<typename T>
+    std::wstring format_one(const std::wstring& spec, T value)
+    {
+        std::vector<wchar_t> buffer(64);
+        for (;;) {
+            int n = std::swprintf(buffer.data(), buffer.size(), spec.c_str(), value);
+            if (n >= 0 && static_cast<std::size_t>(n) < buffer.size())
+                return std::wstring(buffer.data(), static_cast<std::size_t>(n));
+            if (buffer.size() > (1u << 20))
+                return {};
+            buffer.resize(buffer.size() * 4);
+        }
     }
-}
 
 } // namespace
 
@@ -329,7 +361,10 @@ std::wstring format_wide(const wchar_t* format, va_list args)
         case L'd':
         case L'i':
             spec += L"lld";
-            out += format_one(spec, longs >= 2 ? va_arg(ap, long long) : longs == 1 ? static_cast<long long>(va_arg(ap, long)) : static_cast<long long>(va_arg(ap, int)));
+            out += format_one(spec,
+                longs >= 2       ? va_arg(ap, long long)
+                    : longs == 1 ? static_cast<long long>(va_arg(ap, long))
+                                 : static_cast<long long>(va_arg(ap, int)));
             break;
         case L'u':
         case L'x':
@@ -337,7 +372,10 @@ std::wstring format_wide(const wchar_t* format, va_list args)
         case L'o':
             spec += L"ll";
             spec += conv;
-            out += format_one(spec, longs >= 2 ? va_arg(ap, unsigned long long) : longs == 1 ? static_cast<unsigned long long>(va_arg(ap, unsigned long)) : static_cast<unsigned long long>(va_arg(ap, unsigned int)));
+            out += format_one(spec,
+                longs >= 2       ? va_arg(ap, unsigned long long)
+                    : longs == 1 ? static_cast<unsigned long long>(va_arg(ap, unsigned long))
+                                 : static_cast<unsigned long long>(va_arg(ap, unsigned int)));
             break;
         case L'f':
         case L'F':

@@ -86,8 +86,8 @@ std::wstring format_wide(const wchar_t* format, va_list args);
 #define CP_THREAD_ACP 3u
 #define CP_UTF8 65001u
 
-int MultiByteToWideChar(UINT code_page, DWORD flags, const char* src, int src_length, wchar_t* dst,
-    int dst_length);
+int MultiByteToWideChar(
+    UINT code_page, DWORD flags, const char* src, int src_length, wchar_t* dst, int dst_length);
 int WideCharToMultiByte(UINT code_page, DWORD flags, const wchar_t* src, int src_length, char* dst,
     int dst_length, const char* default_char, BOOL* used_default);
 

@@ -6,9 +6,15 @@ namespace {
 thread_local DWORD t_last_error = ERROR_SUCCESS;
 }
 
-DWORD GetLastError() { return t_last_error; }
+DWORD GetLastError()
+{
+    return t_last_error;
+}
 
-void SetLastError(DWORD error) { t_last_error = error; }
+void SetLastError(DWORD error)
+{
+    t_last_error = error;
+}
 
 namespace platform {
 

@@ -16,49 +16,52 @@
 namespace platform {
 namespace {
 
-struct TempPathSetting {
-    std::mutex lock;
-    TempPathMode mode { TempPathMode::Private };
-    std::wstring folder;
-};
+    struct TempPathSetting {
+        std::mutex lock;
+        TempPathMode mode { TempPathMode::Private };
+        std::wstring folder;
+    };
 
-TempPathSetting& temp_setting()
-{
-    static TempPathSetting s;
-    return s;
-}
+    TempPathSetting& temp_setting()
+    {
+        static TempPathSetting s;
+        return s;
+    }
 
-// Descriptors opened with _SH_DENYRW, by the file they hold (device, inode).
-struct ShareTable {
-    std::mutex lock;
-    std::map<std::pair<dev_t, ino_t>, int> held; // file -> descriptor
-    std::map<int, std::pair<dev_t, ino_t>> by_fd;
-};
+    // Descriptors opened with _SH_DENYRW, by the file they hold (device, inode).
+    struct ShareTable {
+        std::mutex lock;
+        std::map<std::pair<dev_t, ino_t>, int> held; // file -> descriptor
+        std::map<int, std::pair<dev_t, ino_t>> by_fd;
+    };
 
-ShareTable& shares()
-{
-    static ShareTable s;
-    return s;
-}
+    ShareTable& shares()
+    {
+        static ShareTable s;
+        return s;
+    }
 
-std::string narrow(const wchar_t* path) { return path ? wide_to_utf8(path) : std::string {}; }
+    std::string narrow(const wchar_t* path)
+    {
+        return path ? wide_to_utf8(path) : std::string {};
+    }
 
-bool is_private_folder(const std::string& folder)
-{
-    struct stat st {};
-    if (lstat(folder.c_str(), &st) != 0)
-        return false;
-    return S_ISDIR(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 077) == 0;
-}
+    bool is_private_folder(const std::string& folder)
+    {
+        struct stat st { };
+        if (lstat(folder.c_str(), &st) != 0)
+            return false;
+        return S_ISDIR(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 077) == 0;
+    }
 
-// Caller holds shares().lock.
-bool held_locked(const std::string& path)
-{
-    struct stat st {};
-    if (lstat(path.c_str(), &st) != 0)
-        return false;
-    return shares().held.count({ st.st_dev, st.st_ino }) != 0;
-}
+    // Caller holds shares().lock.
+    bool held_locked(const std::string& path)
+    {
+        struct stat st { };
+        if (lstat(path.c_str(), &st) != 0)
+            return false;
+        return shares().held.count({ st.st_dev, st.st_ino }) != 0;
+    }
 
 } // namespace
 
@@ -73,7 +76,8 @@ void set_temp_path_for_testing(TempPathMode mode, std::wstring folder)
 std::optional<std::string> private_temp_folder()
 {
     std::string base;
-    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime == '/' && is_private_folder(runtime))
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+        runtime && *runtime == '/' && is_private_folder(runtime))
         base = runtime;
     else if (const char* tmp = std::getenv("TMPDIR"); tmp && *tmp == '/')
         base = tmp;
@@ -91,9 +95,9 @@ std::optional<std::string> private_temp_folder()
 }
 
 namespace {
-std::mutex s_write_hook_lock;
-std::function<std::optional<int>(int, unsigned)> s_write_hook;
-std::atomic<bool> s_has_write_hook { false };
+    std::mutex s_write_hook_lock;
+    std::function<std::optional<int>(int, unsigned)> s_write_hook;
+    std::atomic<bool> s_has_write_hook { false };
 } // namespace
 
 void set_write_hook_for_testing(std::function<std::optional<int>(int fd, unsigned count)> hook)
@@ -143,8 +147,8 @@ DWORD GetTempPathW(DWORD buffer_length, LPWSTR buffer)
             folder = platform::utf8_to_wide(*made) + L"/";
         }
     }
-    // Like the original: the length it needs (with the NUL) when the buffer is too small, and nothing
-    // written; otherwise the length without the NUL.
+    // Like the original: the length it needs (with the NUL) when the buffer is too small, and
+    // nothing written; otherwise the length without the NUL.
     if (!buffer || folder.size() + 1 > buffer_length)
         return static_cast<DWORD>(folder.size() + 1);
     std::wmemcpy(buffer, folder.c_str(), folder.size() + 1);
@@ -158,17 +162,20 @@ HANDLE FindFirstFileW(LPCWSTR path, LPWIN32_FIND_DATAW data)
         SetLastError(ERROR_FILE_NOT_FOUND);
         return INVALID_HANDLE_VALUE;
     }
-    struct stat st {};
+    struct stat st { };
     if (lstat(p.c_str(), &st) != 0) {
-        SetLastError(errno == ENOENT ? ERROR_FILE_NOT_FOUND : platform::last_error_from_errno(errno));
+        SetLastError(
+            errno == ENOENT ? ERROR_FILE_NOT_FOUND : platform::last_error_from_errno(errno));
         return INVALID_HANDLE_VALUE;
     }
     if (data) {
         *data = {};
-        data->dwFileAttributes = S_ISDIR(st.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL;
+        data->dwFileAttributes
+            = S_ISDIR(st.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL;
         data->nFileSizeLow = static_cast<DWORD>(st.st_size & 0xFFFFFFFF);
         data->nFileSizeHigh = static_cast<DWORD>(static_cast<unsigned long long>(st.st_size) >> 32);
-        std::wstring name = platform::utf8_to_wide(p.substr(p.rfind('/') == std::string::npos ? 0 : p.rfind('/') + 1));
+        std::wstring name = platform::utf8_to_wide(
+            p.substr(p.rfind('/') == std::string::npos ? 0 : p.rfind('/') + 1));
         std::wcsncpy(data->cFileName, name.c_str(), MAX_PATH - 1);
     }
     return new int(1);
@@ -212,13 +219,14 @@ BOOL DeleteFileW(LPCWSTR path)
         SetLastError(ERROR_SHARING_VIOLATION);
         return FALSE;
     }
-    struct stat st {};
+    struct stat st { };
     if (lstat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }
     if (unlink(p.c_str()) != 0) {
-        SetLastError(errno == ENOENT ? ERROR_FILE_NOT_FOUND : platform::last_error_from_errno(errno));
+        SetLastError(
+            errno == ENOENT ? ERROR_FILE_NOT_FOUND : platform::last_error_from_errno(errno));
         return FALSE;
     }
     return TRUE;
@@ -262,7 +270,7 @@ errno_t _wsopen_s(int* fd, const wchar_t* path, int open_flags, int share_flags,
     int opened = open(p.c_str(), flags, mode);
     if (opened < 0)
         return errno;
-    struct stat st {};
+    struct stat st { };
     if (fstat(opened, &st) != 0 || !S_ISREG(st.st_mode)) {
         close(opened);
         return EACCES;

@@ -1,6 +1,6 @@
 // Files, folders and descriptors, with the sharing rules the system relies on.
-// [X] GetTempPathW: the user's private temporary folder (0700, owned, never a symlink), '/'-terminated
-// [X] FindFirstFileW/FindClose: existence test; a path ending in '/' is never found
+// [X] GetTempPathW: the user's private temporary folder (0700, owned, never a symlink),
+// '/'-terminated [X] FindFirstFileW/FindClose: existence test; a path ending in '/' is never found
 // [X] CreateDirectoryW (ERROR_ALREADY_EXISTS, ERROR_PATH_NOT_FOUND), DeleteFileW
 // [X] _wsopen_s/_write/_close: no symlinks followed, close-on-exec; _SH_DENYRW emulated in-process:
 //     while such a descriptor is open, opening or deleting the same file fails
@@ -59,9 +59,9 @@ int _close(int fd);
 namespace platform {
 
 enum class TempPathMode {
-    Private,  // the user's private folder, created and checked on first use (the default)
-    Fixed,    // a folder a test chose, returned as it stands
-    Failing,  // GetTempPathW fails and returns 0
+    Private, // the user's private folder, created and checked on first use (the default)
+    Fixed, // a folder a test chose, returned as it stands
+    Failing, // GetTempPathW fails and returns 0
 };
 
 // Tests choose what GetTempPathW reports.

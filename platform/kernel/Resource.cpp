@@ -15,27 +15,27 @@ struct platform::ResourceTable::Entry {
 namespace platform {
 namespace {
 
-using Key = std::pair<std::wstring, unsigned>;
+    using Key = std::pair<std::wstring, unsigned>;
 
-struct TableState {
-    std::mutex lock;
-    std::map<Key, ResourceTable::Entry*> active;
-    std::map<Key, ResourceTable::Entry*> embedded;
-    std::list<ResourceTable::Entry> storage; // stable addresses: handles stay valid
-};
+    struct TableState {
+        std::mutex lock;
+        std::map<Key, ResourceTable::Entry*> active;
+        std::map<Key, ResourceTable::Entry*> embedded;
+        std::list<ResourceTable::Entry> storage; // stable addresses: handles stay valid
+    };
 
-TableState& state()
-{
-    static TableState s;
-    return s;
-}
+    TableState& state()
+    {
+        static TableState s;
+        return s;
+    }
 
-std::wstring upper(std::wstring text)
-{
-    for (auto& ch : text)
-        ch = static_cast<wchar_t>(std::towupper(static_cast<wint_t>(ch)));
-    return text;
-}
+    std::wstring upper(std::wstring text)
+    {
+        for (auto& ch : text)
+            ch = static_cast<wchar_t>(std::towupper(static_cast<wint_t>(ch)));
+        return text;
+    }
 
 } // namespace
 
@@ -61,7 +61,8 @@ void ResourceTable::register_embedded(const EmbeddedResource* entries, std::size
     }
 }
 
-void ResourceTable::add_for_testing(std::wstring type, unsigned id, std::vector<unsigned char> bytes)
+void ResourceTable::add_for_testing(
+    std::wstring type, unsigned id, std::vector<unsigned char> bytes)
 {
     auto& s = state();
     std::lock_guard guard(s.lock);
@@ -165,7 +166,8 @@ HRSRC FindResourceW(HMODULE, LPCWSTR name, LPCWSTR type)
         SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
         return nullptr;
     }
-    auto const* entry = platform::ResourceTable::the().find(platform::resource_type_name(type), *id);
+    auto const* entry
+        = platform::ResourceTable::the().find(platform::resource_type_name(type), *id);
     if (!entry) {
         SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
         return nullptr;
@@ -186,7 +188,8 @@ LPVOID LockResource(HGLOBAL data)
 {
     if (!data)
         return nullptr;
-    auto bytes = platform::ResourceTable::bytes_of(static_cast<const platform::ResourceTable::Entry*>(data));
+    auto bytes = platform::ResourceTable::bytes_of(
+        static_cast<const platform::ResourceTable::Entry*>(data));
     // An empty resource still locks to a valid (if zero-length) address.
     static const unsigned char empty = 0;
     return const_cast<unsigned char*>(bytes.empty() ? &empty : bytes.data());
@@ -196,6 +199,7 @@ DWORD SizeofResource(HMODULE, HRSRC resource)
 {
     if (!resource)
         return 0;
-    return static_cast<DWORD>(
-        platform::ResourceTable::bytes_of(reinterpret_cast<const platform::ResourceTable::Entry*>(resource)).size());
+    return static_cast<DWORD>(platform::ResourceTable::bytes_of(
+        reinterpret_cast<const platform::ResourceTable::Entry*>(resource))
+                                  .size());
 }

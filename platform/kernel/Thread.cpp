@@ -18,87 +18,94 @@
 namespace platform {
 namespace {
 
-struct KernelObject {
-    virtual ~KernelObject() = default;
-    // Waits until signalled; false on time-out.
-    virtual bool wait(DWORD milliseconds) = 0;
-};
+    struct KernelObject {
+        virtual ~KernelObject() = default;
+        // Waits until signalled; false on time-out.
+        virtual bool wait(DWORD milliseconds) = 0;
+    };
 
-struct ThreadObject final : KernelObject {
-    std::mutex lock;
-    std::condition_variable ended_signal;
-    bool ended { false };
-    std::thread thread;
+    struct ThreadObject final : KernelObject {
+        std::mutex lock;
+        std::condition_variable ended_signal;
+        bool ended { false };
+        std::thread thread;
 
-    bool wait(DWORD milliseconds) override
-    {
-        std::unique_lock guard(lock);
-        if (milliseconds == INFINITE) {
-            ended_signal.wait(guard, [&] { return ended; });
-            return true;
+        bool wait(DWORD milliseconds) override
+        {
+            std::unique_lock guard(lock);
+            if (milliseconds == INFINITE) {
+                ended_signal.wait(guard, [&] { return ended; });
+                return true;
+            }
+            return ended_signal.wait_for(
+                guard, std::chrono::milliseconds(milliseconds), [&] { return ended; });
         }
-        return ended_signal.wait_for(guard, std::chrono::milliseconds(milliseconds), [&] { return ended; });
-    }
-    ~ThreadObject() override
-    {
-        // The last owner of a running thread lets it finish on its own.
-        if (thread.joinable()) {
-            if (thread.get_id() == std::this_thread::get_id())
-                thread.detach();
-            else
-                thread.join();
+        ~ThreadObject() override
+        {
+            // The last owner of a running thread lets it finish on its own.
+            if (thread.joinable()) {
+                if (thread.get_id() == std::this_thread::get_id())
+                    thread.detach();
+                else
+                    thread.join();
+            }
         }
-    }
-};
+    };
 
-struct MutexObject final : KernelObject {
-    int lock_fd { -1 };
-    bool wait(DWORD) override { return true; }
-    ~MutexObject() override
+    struct MutexObject final : KernelObject {
+        int lock_fd { -1 };
+        bool wait(DWORD) override { return true; }
+        ~MutexObject() override
+        {
+            if (lock_fd >= 0)
+                close(lock_fd); // releases the lock
+        }
+    };
+
+    struct HandleTable {
+        std::mutex lock;
+        std::map<std::uintptr_t, std::shared_ptr<KernelObject>> objects;
+        std::uintptr_t next { 0x1000 };
+    };
+
+    HandleTable& handles()
     {
-        if (lock_fd >= 0)
-            close(lock_fd); // releases the lock
+        static HandleTable table;
+        return table;
     }
-};
 
-struct HandleTable {
-    std::mutex lock;
-    std::map<std::uintptr_t, std::shared_ptr<KernelObject>> objects;
-    std::uintptr_t next { 0x1000 };
-};
+    std::atomic<bool> s_fail_thread_start { false };
+    std::atomic<std::size_t> s_running_threads { 0 };
 
-HandleTable& handles()
-{
-    static HandleTable table;
-    return table;
-}
+    HANDLE add_handle(std::shared_ptr<KernelObject> object)
+    {
+        auto& table = handles();
+        std::lock_guard guard(table.lock);
+        std::uintptr_t value = table.next;
+        table.next += 4; // never reused
+        table.objects[value] = std::move(object);
+        return reinterpret_cast<HANDLE>(value);
+    }
 
-std::atomic<bool> s_fail_thread_start { false };
-std::atomic<std::size_t> s_running_threads { 0 };
-
-HANDLE add_handle(std::shared_ptr<KernelObject> object)
-{
-    auto& table = handles();
-    std::lock_guard guard(table.lock);
-    std::uintptr_t value = table.next;
-    table.next += 4; // never reused
-    table.objects[value] = std::move(object);
-    return reinterpret_cast<HANDLE>(value);
-}
-
-std::shared_ptr<KernelObject> lookup(HANDLE handle)
-{
-    auto& table = handles();
-    std::lock_guard guard(table.lock);
-    auto it = table.objects.find(reinterpret_cast<std::uintptr_t>(handle));
-    return it == table.objects.end() ? nullptr : it->second;
-}
+    std::shared_ptr<KernelObject> lookup(HANDLE handle)
+    {
+        auto& table = handles();
+        std::lock_guard guard(table.lock);
+        auto it = table.objects.find(reinterpret_cast<std::uintptr_t>(handle));
+        return it == table.objects.end() ? nullptr : it->second;
+    }
 
 } // namespace
 
-void set_thread_start_failure_for_testing(bool fail) { s_fail_thread_start = fail; }
+void set_thread_start_failure_for_testing(bool fail)
+{
+    s_fail_thread_start = fail;
+}
 
-std::size_t running_thread_count() { return s_running_threads.load(); }
+std::size_t running_thread_count()
+{
+    return s_running_threads.load();
+}
 
 std::size_t open_kernel_handle_count()
 {
@@ -108,7 +115,8 @@ std::size_t open_kernel_handle_count()
 
 } // namespace platform
 
-std::uintptr_t _beginthreadex(void*, unsigned, ThreadProc start, void* argument, unsigned, unsigned* thread_id)
+std::uintptr_t _beginthreadex(
+    void*, unsigned, ThreadProc start, void* argument, unsigned, unsigned* thread_id)
 {
     if (!start || platform::s_fail_thread_start) {
         errno = EAGAIN;
@@ -174,7 +182,9 @@ HANDLE CreateMutexW(LPSECURITY_ATTRIBUTES, BOOL, LPCWSTR name)
         }
         std::string file_name;
         for (const wchar_t* p = name; *p; ++p)
-            file_name += (std::iswalnum(static_cast<wint_t>(*p)) && *p < 128) ? static_cast<char>(*p) : '_';
+            file_name += (std::iswalnum(static_cast<wint_t>(*p)) && *p < 128)
+                ? static_cast<char>(*p)
+                : '_';
         std::string path = *folder + "/" + file_name + ".lock";
         int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (fd < 0) {
@@ -193,4 +203,7 @@ HANDLE CreateMutexW(LPSECURITY_ATTRIBUTES, BOOL, LPCWSTR name)
     return platform::add_handle(object);
 }
 
-BOOL ReleaseMutex(HANDLE mutex) { return platform::lookup(mutex) ? TRUE : FALSE; }
+BOOL ReleaseMutex(HANDLE mutex)
+{
+    return platform::lookup(mutex) ? TRUE : FALSE;
+}

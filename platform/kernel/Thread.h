@@ -1,9 +1,9 @@
 // Threads and the other kernel objects the system waits on or closes.
 // [X] _beginthreadex: the thread starts at once; its handle can be waited on any number of times
 // [X] WaitForSingleObject: INFINITE or a time-out; a thread that has ended signals at once
-// [X] CloseHandle: a closed or unknown handle fails instead of touching freed memory (values are never reused)
-// [X] CreateMutexW: a named single-instance lock that works across processes (a lock file)
-// [ ] suspended creation, security attributes, thread ids
+// [X] CloseHandle: a closed or unknown handle fails instead of touching freed memory (values are
+// never reused) [X] CreateMutexW: a named single-instance lock that works across processes (a lock
+// file) [ ] suspended creation, security attributes, thread ids
 #pragma once
 
 #include "platform/base/Types.h"

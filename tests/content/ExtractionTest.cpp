@@ -1,4 +1,6 @@
-// Writing a lesson into the temporary file on the worker thread: completion, cancellation, failures.
+// Writing a lesson into the temporary file on the worker thread: completion, cancellation,
+// failures.
+#include "StoreFixture.h"
 #include "content/Messages.h"
 #include "content/ResDecode.h"
 #include "platform/base/WinError.h"
@@ -6,15 +8,15 @@
 #include "platform/kernel/Resource.h"
 #include "platform/kernel/Thread.h"
 #include "platform/win/WinUser.h"
-#include "StoreFixture.h"
+
+#include <gtest/gtest.h>
 
 #include <atomic>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <gtest/gtest.h>
 #include <iterator>
 #include <thread>
-#include <fcntl.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -35,13 +37,14 @@ protected:
         ASSERT_NE(mkdtemp(pattern), nullptr);
         root = pattern;
         temp_folder = root / "temp";
-        platform::set_temp_path_for_testing(platform::TempPathMode::Fixed,
-            CString::from_utf8(temp_folder.string() + "/").str());
+        platform::set_temp_path_for_testing(
+            platform::TempPathMode::Fixed, CString::from_utf8(temp_folder.string() + "/").str());
         WNDCLASSW wc {};
         wc.lpfnWndProc = DefWindowProcW;
         wc.lpszClassName = L"ExtractionOwner";
         RegisterClassW(&wc);
-        owner = CreateWindowExW(0, L"ExtractionOwner", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+        owner = CreateWindowExW(
+            0, L"ExtractionOwner", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
         ASSERT_NE(owner, nullptr);
     }
     void TearDown() override
@@ -162,7 +165,8 @@ TEST_F(ExtractionTest, ShortWriteAndUnopenableFileReportIncomplete)
     CResDecode store(&owner);
     ASSERT_TRUE(store.LoadIndex());
 
-    platform::set_write_hook_for_testing([](int, unsigned count) -> std::optional<int> { return static_cast<int>(count) - 1; });
+    platform::set_write_hook_for_testing(
+        [](int, unsigned count) -> std::optional<int> { return static_cast<int>(count) - 1; });
     store.Extract(1);
     wait_for_worker(store);
     Completion shortWrite = take_completion();
@@ -195,18 +199,22 @@ TEST_F(ExtractionTest, RequestsThatStartNothing)
     platform::set_temp_path_for_testing(platform::TempPathMode::Failing);
     SetLastError(1234);
     EXPECT_TRUE(store.Extract(0).IsEmpty()) << "the fallback folder C: is refused";
-    EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND) << "the last error still tells why the folder was not found";
+    EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND)
+        << "the last error still tells why the folder was not found";
 
     platform::set_temp_path_for_testing(platform::TempPathMode::Fixed, std::wstring(300, L'a'));
     EXPECT_TRUE(store.Extract(0).IsEmpty()) << "a folder longer than the buffer";
 
     std::ofstream(root / "blocker") << "x";
-    platform::set_temp_path_for_testing(platform::TempPathMode::Fixed, CString::from_utf8((root / "blocker/sub/").string()).str());
+    platform::set_temp_path_for_testing(
+        platform::TempPathMode::Fixed, CString::from_utf8((root / "blocker/sub/").string()).str());
     EXPECT_TRUE(store.Extract(0).IsEmpty()) << "the folder cannot be created";
 
-    platform::set_temp_path_for_testing(platform::TempPathMode::Fixed, CString::from_utf8(temp_folder.string() + "/").str());
+    platform::set_temp_path_for_testing(
+        platform::TempPathMode::Fixed, CString::from_utf8(temp_folder.string() + "/").str());
     platform::set_thread_start_failure_for_testing(true);
-    EXPECT_TRUE(store.Extract(0).IsEmpty()) << "a thread that cannot start is reported by an empty path";
+    EXPECT_TRUE(store.Extract(0).IsEmpty())
+        << "a thread that cannot start is reported by an empty path";
     EXPECT_TRUE(store.m_strFilePath.IsEmpty());
     EXPECT_FALSE(take_completion().posted);
 }

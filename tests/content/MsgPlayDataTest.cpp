@@ -2,6 +2,7 @@
 #include "content/MsgPlayData.h"
 
 #include <gtest/gtest.h>
+
 #include <memory>
 
 TEST(CMsgPlayData, CopiesMemberByMemberAndTakesItsPathLater)

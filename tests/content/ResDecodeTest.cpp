@@ -1,10 +1,12 @@
 // The lesson store's header and directory checks, and the lesson names.
 #include "content/ResDecode.h"
-#include "platform/kernel/Resource.h"
+
 #include "StoreFixture.h"
+#include "platform/kernel/Resource.h"
+
+#include <gtest/gtest.h>
 
 #include <functional>
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -17,7 +19,10 @@ struct ResDecodeTest : ::testing::Test {
     HWND owner { nullptr };
 };
 
-std::size_t directory_of(const std::vector<unsigned char>& store) { return store.size() - 8580; }
+std::size_t directory_of(const std::vector<unsigned char>& store)
+{
+    return store.size() - 8580;
+}
 
 } // namespace
 
@@ -69,11 +74,11 @@ TEST_F(ResDecodeTest, DamagedStoresAreRefusedWithAnEmptyDirectory)
 TEST_F(ResDecodeTest, NamesAreReadToTheirNulAndLaterDuplicatesWin)
 {
     auto lessons = sixteen_lessons();
-    lessons[3].name = "LessonTwo";      // LessonFour goes missing; the later LessonTwo wins
-    lessons[5].name = "lessonsix";      // another case: kept, but no index names it
+    lessons[3].name = "LessonTwo"; // LessonFour goes missing; the later LessonTwo wins
+    lessons[5].name = "lessonsix"; // another case: kept, but no index names it
     auto bytes = build_store(lessons);
     std::size_t entry7 = directory_of(bytes) + 4 + 7 * 536;
-    const char remnant[] = "Teen";      // remnants after the NUL mean nothing
+    const char remnant[] = "Teen"; // remnants after the NUL mean nothing
     for (std::size_t c = 0; c < 4; ++c)
         bytes[entry7 + 2 * (12 + c)] = static_cast<unsigned char>(remnant[c]);
     install(bytes);

@@ -1,15 +1,20 @@
 // The catalogue, cartoons and store the program carries agree with each other.
 #include "content/ResDecode.h"
 #include "content/XmlFactory.h"
+#include "platform/flash/swf/Movie.h"
+#include "platform/flash/swf/Player.h"
+#include "platform/flash/swf/Renderer.h"
+#include "platform/gdi/Surface.h"
 #include "platform/kernel/File.h"
 #include "platform/kernel/Thread.h"
 #include "platform/win/WinUser.h"
 
+#include <gtest/gtest.h>
+#include <tinyxml.h>
+
 #include <filesystem>
 #include <fstream>
-#include <gtest/gtest.h>
 #include <iterator>
-#include <tinyxml.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -33,7 +38,8 @@ std::vector<Lesson> read_catalogue()
     factory.LoadFromResource(5000, L"XML");
     std::vector<Lesson> lessons;
     TiXmlElement* root = factory.m_pDoc->FirstChildElement();
-    for (TiXmlElement* e = root ? root->FirstChildElement() : nullptr; e; e = e->NextSiblingElement()) {
+    for (TiXmlElement* e = root ? root->FirstChildElement() : nullptr; e;
+         e = e->NextSiblingElement()) {
         Lesson lesson {};
         EXPECT_TRUE(CXmlFactory::GetIntAttribute(e, L"index", lesson.index));
         EXPECT_TRUE(CXmlFactory::GetAttribute(e, L"title", lesson.title));
@@ -77,10 +83,11 @@ TEST(ShippedContent, CatalogueHoldsSixteenLessonsAndTheirFixedFrames)
     EXPECT_EQ(lessons[10].points[0].title, L"火眼金睛辩死活");
     struct Fixed {
         int lesson, point, start, end;
-    } const fixed[] = { { 0, 0, 0, 4260 }, { 0, 1, 2640, 3000 }, { 0, 2, 4260, 5688 }, { 3, 2, 3168, -1 },
-        { 12, 0, 0, 9000 }, { 14, 1, 4080, 10320 }, { 14, 2, 10332, 11172 } };
+    } const fixed[] = { { 0, 0, 0, 4260 }, { 0, 1, 2640, 3000 }, { 0, 2, 4260, 5688 },
+        { 3, 2, 3168, -1 }, { 12, 0, 0, 9000 }, { 14, 1, 4080, 10320 }, { 14, 2, 10332, 11172 } };
     for (auto const& f : fixed) {
-        auto const& p = lessons[static_cast<std::size_t>(f.lesson)].points[static_cast<std::size_t>(f.point)];
+        auto const& p
+            = lessons[static_cast<std::size_t>(f.lesson)].points[static_cast<std::size_t>(f.point)];
         EXPECT_EQ(p.start, f.start) << p.title.to_utf8();
         if (f.end >= 0) {
             EXPECT_EQ(p.end, f.end) << p.title.to_utf8();
@@ -95,7 +102,8 @@ TEST(ShippedContent, StoreGivesBackEveryCartoonAndEachCartoonCoversItsPoints)
     char pattern[] = "/tmp/shipped-content-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     fs::path folder = pattern;
-    platform::set_temp_path_for_testing(platform::TempPathMode::Fixed, CString::from_utf8(folder.string() + "/").str());
+    platform::set_temp_path_for_testing(
+        platform::TempPathMode::Fixed, CString::from_utf8(folder.string() + "/").str());
 
     auto lessons = read_catalogue();
     HWND owner = nullptr;
@@ -116,13 +124,57 @@ TEST(ShippedContent, StoreGivesBackEveryCartoonAndEachCartoonCoversItsPoints)
 
         int frames = frame_count_of(expected);
         for (auto const& p : lessons[static_cast<std::size_t>(i)].points)
-            EXPECT_LE(p.end, frames - 1) << p.title.to_utf8() << ": the player could never stop there";
+            EXPECT_LE(p.end, frames - 1)
+                << p.title.to_utf8() << ": the player could never stop there";
     }
     platform::set_temp_path_for_testing(platform::TempPathMode::Private);
     fs::remove_all(folder);
 }
 
 #include <zlib.h>
+
+TEST(ShippedContent, EveryKnowledgePointShowsAScene)
+{
+    // Captures the middle frame of each point into <build>/content/frames/ for a person to look at,
+    // and checks that it shows a board or a card with a caption rather than an empty stage.
+    auto lessons = read_catalogue();
+    fs::path frames = fs::path(CONTENT_DIR) / "frames";
+    fs::create_directories(frames);
+    for (int i = 0; i < 16; ++i) {
+        CString name;
+        CResDecode::LessonIndexToName(i, name);
+        auto movie = platform::swf::Movie::load_file(
+            (fs::path(CONTENT_DIR) / "lessons" / (name.to_utf8() + ".swf")).string());
+        ASSERT_TRUE(movie.has_value()) << name.to_utf8();
+        auto const background = movie.value()->background();
+        std::uint32_t const paper
+            = 0xFF000000u | (background.r << 16) | (background.g << 8) | background.b;
+        int k = 0;
+        for (auto const& point : lessons[static_cast<std::size_t>(i)].points) {
+            platform::swf::Player player(movie.value());
+            player.start();
+            player.goto_frame((point.start + point.end) / 2);
+            auto surface = platform::Surface::create(400, 300);
+            ASSERT_TRUE(platform::swf::render_to_pixels(player, surface->pixels(), 400, 300,
+                surface->stride(), platform::swf::DeviceRect { 0, 0, 400, 300 }));
+            int ink = 0;
+            int caption_ink = 0;
+            for (int y = 0; y < 300; ++y) {
+                for (int x = 0; x < 400; ++x) {
+                    bool marked = surface->pixel(x, y) != paper;
+                    ink += marked;
+                    caption_ink
+                        += marked && (x >= 270 || y < 40); // the caption panel or a card's title
+                }
+            }
+            EXPECT_GT(ink, 400 * 300 / 200) << point.title.to_utf8() << ": an empty stage";
+            EXPECT_GT(caption_ink, 50) << point.title.to_utf8() << ": no caption";
+            char file[32];
+            std::snprintf(file, sizeof file, "L%02d_%d.png", i + 1, ++k);
+            EXPECT_TRUE(surface->write_png((frames / file).string()));
+        }
+    }
+}
 
 namespace {
 int frame_count_of(const std::vector<unsigned char>& swf)
@@ -141,7 +193,8 @@ int frame_count_of(const std::vector<unsigned char>& swf)
         inflate(&z, Z_SYNC_FLUSH);
         inflateEnd(&z);
     } else {
-        std::copy(swf.begin() + 8, swf.begin() + 72 < swf.end() ? swf.begin() + 72 : swf.end(), body.begin());
+        std::copy(swf.begin() + 8, swf.begin() + 72 < swf.end() ? swf.begin() + 72 : swf.end(),
+            body.begin());
     }
     int nbits = body[0] >> 3;
     std::size_t rect_bytes = (5 + 4 * static_cast<std::size_t>(nbits) + 7) / 8;

@@ -2,16 +2,17 @@
 
 std::vector<std::string> lesson_names()
 {
-    return { "LessonOne", "LessonTwo", "LessonThree", "LessonFour", "LessonFive", "LessonSix", "LessonSeven",
-        "LessonEight", "LessonNine", "LessonTen", "LessonEleven", "LessonTwelve", "LessonThirteen",
-        "LessonFourteen", "LessonFifteen", "LessonSixteen" };
+    return { "LessonOne", "LessonTwo", "LessonThree", "LessonFour", "LessonFive", "LessonSix",
+        "LessonSeven", "LessonEight", "LessonNine", "LessonTen", "LessonEleven", "LessonTwelve",
+        "LessonThirteen", "LessonFourteen", "LessonFifteen", "LessonSixteen" };
 }
 
 std::vector<unsigned char> lesson_pattern(int index, std::size_t length)
 {
     std::vector<unsigned char> bytes(length);
     for (std::size_t i = 0; i < length; ++i)
-        bytes[i] = static_cast<unsigned char>((i * 31 + static_cast<std::size_t>(index) * 7 + (i >> 9)) & 0xFF);
+        bytes[i] = static_cast<unsigned char>(
+            (i * 31 + static_cast<std::size_t>(index) * 7 + (i >> 9)) & 0xFF);
     return bytes;
 }
 
@@ -23,7 +24,8 @@ void put_u32(std::vector<unsigned char>& bytes, std::size_t at, std::uint32_t va
 
 std::uint32_t get_u32(const std::vector<unsigned char>& bytes, std::size_t at)
 {
-    return bytes[at] | (bytes[at + 1] << 8) | (bytes[at + 2] << 16) | (static_cast<std::uint32_t>(bytes[at + 3]) << 24);
+    return bytes[at] | (bytes[at + 1] << 8) | (bytes[at + 2] << 16)
+        | (static_cast<std::uint32_t>(bytes[at + 3]) << 24);
 }
 
 std::vector<unsigned char> build_store(const std::vector<FixtureLesson>& lessons)
@@ -42,7 +44,8 @@ std::vector<unsigned char> build_store(const std::vector<FixtureLesson>& lessons
     std::size_t offset = 24;
     for (std::size_t k = 0; k < lessons.size(); ++k) {
         auto const& lesson = lessons[k];
-        std::copy(lesson.bytes.begin(), lesson.bytes.end(), store.begin() + static_cast<std::ptrdiff_t>(offset));
+        std::copy(lesson.bytes.begin(), lesson.bytes.end(),
+            store.begin() + static_cast<std::ptrdiff_t>(offset));
         std::size_t entry = directory + 4 + k * 536;
         for (std::size_t c = 0; c < lesson.name.size() && c < 260; ++c)
             store[entry + 2 * c] = static_cast<unsigned char>(lesson.name[c]);

@@ -1,10 +1,12 @@
 // The catalogue reader: loading from a resource and reading attributes as text or integers.
 #include "content/XmlFactory.h"
+
 #include "platform/kernel/Resource.h"
 
 #include <gtest/gtest.h>
-#include <string>
 #include <tinyxml.h>
+
+#include <string>
 
 namespace {
 
@@ -27,8 +29,11 @@ const std::string kBom = "\xEF\xBB\xBF";
 TEST_F(XmlFactoryTest, IntegerAttributesFollowTheRuntimeRules)
 {
     CXmlFactory factory;
-    TiXmlElement* root = load(factory, kBom + "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n"
-        "<LessonSet><Lesson empty=\"\" mixed=\" 12a\" letters=\"abc\" minus=\"-5\"/></LessonSet>\r\n");
+    TiXmlElement* root = load(factory,
+        kBom
+            + "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n"
+              "<LessonSet><Lesson empty=\"\" mixed=\" 12a\" letters=\"abc\" "
+              "minus=\"-5\"/></LessonSet>\r\n");
     ASSERT_NE(root, nullptr);
     TiXmlElement* lesson = root->FirstChildElement();
     struct Case {
@@ -36,12 +41,17 @@ TEST_F(XmlFactoryTest, IntegerAttributesFollowTheRuntimeRules)
         BOOL found;
         int value;
     } const cases[] = {
-        { L"empty", TRUE, -1 }, { L"mixed", TRUE, 12 }, { L"letters", TRUE, 0 }, { L"minus", TRUE, -5 },
-        { L"absent", FALSE, 77 }, { L"Empty", FALSE, 77 },
+        { L"empty", TRUE, -1 },
+        { L"mixed", TRUE, 12 },
+        { L"letters", TRUE, 0 },
+        { L"minus", TRUE, -5 },
+        { L"absent", FALSE, 77 },
+        { L"Empty", FALSE, 77 },
     };
     for (auto const& c : cases) {
         int value = 77;
-        EXPECT_EQ(CXmlFactory::GetIntAttribute(lesson, c.name, value), c.found) << CString(c.name).to_utf8();
+        EXPECT_EQ(CXmlFactory::GetIntAttribute(lesson, c.name, value), c.found)
+            << CString(c.name).to_utf8();
         EXPECT_EQ(value, c.value) << CString(c.name).to_utf8();
     }
 }
@@ -49,9 +59,12 @@ TEST_F(XmlFactoryTest, IntegerAttributesFollowTheRuntimeRules)
 TEST_F(XmlFactoryTest, TextAttributesArriveAsWideTextWithEntitiesDecoded)
 {
     CXmlFactory factory;
-    TiXmlElement* root = load(factory, kBom + "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n"
-        "<!-- lessons -->\r\n<Whatever><Lesson title=\"第十一课：常见死活（上）\" amp=\"a &amp; b &lt;c&gt;\" "
-        "blank=\"\"/></Whatever>\r\n");
+    TiXmlElement* root = load(factory,
+        kBom
+            + "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n"
+              "<!-- lessons -->\r\n<Whatever><Lesson title=\"第十一课：常见死活（上）\" amp=\"a "
+              "&amp; b &lt;c&gt;\" "
+              "blank=\"\"/></Whatever>\r\n");
     ASSERT_NE(root, nullptr);
     EXPECT_STREQ(root->Value(), "Whatever") << "the first element is the root, whatever its name";
     TiXmlElement* lesson = root->FirstChildElement();

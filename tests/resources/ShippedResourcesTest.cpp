@@ -6,8 +6,9 @@
 #include "platform/gdiplus/GlobalMemory.h"
 #include "platform/kernel/Resource.h"
 
-#include <cstring>
 #include <gtest/gtest.h>
+
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -45,7 +46,8 @@ protected:
             result.width = image->GetWidth();
             result.height = image->GetHeight();
             GUID dimension {};
-            if (image->GetFrameDimensionsCount() > 0 && image->GetFrameDimensionsList(&dimension, 1) == Gdiplus::Ok)
+            if (image->GetFrameDimensionsCount() > 0
+                && image->GetFrameDimensionsList(&dimension, 1) == Gdiplus::Ok)
                 result.frames = image->GetFrameCount(&dimension);
         }
         GlobalUnlock(block);
@@ -66,9 +68,18 @@ TEST_F(ShippedResources, PicturesDecodeAtTheirSizes)
         UINT width;
         UINT height;
     } cases[] = {
-        { L"PNG", 134, 1140, 88 }, { L"PNG", 139, 310, 48 }, { L"PNG", 140, 310, 48 }, { L"PNG", 141, 445, 52 },
-        { L"PNG", 142, 64, 17 }, { L"PNG", 151, 636, 424 }, { L"PNG", 155, 400, 80 }, { L"PNG", 157, 326, 53 },
-        { L"PNG", 161, 64, 5 }, { L"JPG", 149, 600, 338 }, { L"JPG", 154, 370, 370 }, { L"GIF", 153, 100, 100 },
+        { L"PNG", 134, 1140, 88 },
+        { L"PNG", 139, 310, 48 },
+        { L"PNG", 140, 310, 48 },
+        { L"PNG", 141, 445, 52 },
+        { L"PNG", 142, 64, 17 },
+        { L"PNG", 151, 636, 424 },
+        { L"PNG", 155, 400, 80 },
+        { L"PNG", 157, 326, 53 },
+        { L"PNG", 161, 64, 5 },
+        { L"JPG", 149, 600, 338 },
+        { L"JPG", 154, 370, 370 },
+        { L"GIF", 153, 100, 100 },
     };
     for (auto const& c : cases) {
         Decoded d = decode(c.type, c.id);

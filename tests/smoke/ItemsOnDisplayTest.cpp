@@ -9,8 +9,9 @@
 #include "platform/win/Windowing.h"
 #include "platform/win/backend/HeadlessBackend.h"
 
-#include <cstdlib>
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 #include <optional>
 
 namespace {
@@ -73,7 +74,8 @@ TEST_F(ItemsOnDisplay, ShowcaseReachesTheScreenAndAnswersTheMouse)
     m_showcase = std::make_unique<smoke::ItemsShowcase>(POINT { 60, 600 });
     pump();
 
-    // The body, the latched lessons tab (white) and the link's green neighbour, as the server shows them.
+    // The body, the latched lessons tab (white) and the link's green neighbour, as the server shows
+    // them.
     EXPECT_EQ(screen_pixel({ 400, 250 }), 0x88E785u);
     EXPECT_EQ(screen_pixel({ 140, 70 }), 0xFFFFFFu) << "the latched tab shows its white half";
     EXPECT_EQ(screen_pixel({ 24, 196 }), 0x288338u) << "the filled text item";
@@ -82,8 +84,9 @@ TEST_F(ItemsOnDisplay, ShowcaseReachesTheScreenAndAnswersTheMouse)
     click({ 240, 60 });
     ASSERT_TRUE(pump_until([&] { return m_showcase->m_tabPoints.m_nState == 3; }));
     EXPECT_NE(m_showcase->m_tabLessons.m_nState, 3);
-    ASSERT_TRUE(pump_until([&] { return screen_pixel({ 300, 70 }) == 0xFFFFFFu; }))
-        << "the knowledge-points tab now shows latched on the screen";
+    ASSERT_TRUE(pump_until([&] {
+        return screen_pixel({ 300, 70 }) == 0xFFFFFFu;
+    })) << "the knowledge-points tab now shows latched on the screen";
 
     click({ 60, 131 });
     ASSERT_TRUE(pump_until([&] { return m_showcase->m_nLinkClicks == 1; }));

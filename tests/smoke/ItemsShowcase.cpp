@@ -6,9 +6,12 @@
 namespace smoke {
 namespace {
 
-constexpr wchar_t kClassName[] = L"ItemsShowcase";
+    constexpr wchar_t kClassName[] = L"ItemsShowcase";
 
-POINT point_of(LPARAM lParam) { return POINT { GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) }; }
+    POINT point_of(LPARAM lParam)
+    {
+        return POINT { GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) };
+    }
 
 } // namespace
 

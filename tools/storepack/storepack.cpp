@@ -20,9 +20,10 @@
 
 namespace {
 
-const char* const kNames[16] = { "LessonOne", "LessonTwo", "LessonThree", "LessonFour", "LessonFive",
-    "LessonSix", "LessonSeven", "LessonEight", "LessonNine", "LessonTen", "LessonEleven", "LessonTwelve",
-    "LessonThirteen", "LessonFourteen", "LessonFifteen", "LessonSixteen" };
+const char* const kNames[16]
+    = { "LessonOne", "LessonTwo", "LessonThree", "LessonFour", "LessonFive", "LessonSix",
+          "LessonSeven", "LessonEight", "LessonNine", "LessonTen", "LessonEleven", "LessonTwelve",
+          "LessonThirteen", "LessonFourteen", "LessonFifteen", "LessonSixteen" };
 
 constexpr std::size_t kEntrySize = 536;
 constexpr std::size_t kDirectorySize = 4 + 16 * kEntrySize;
@@ -61,7 +62,8 @@ int main(int argc, char** argv)
     std::vector<int> order(16);
     for (int i = 0; i < 16; ++i)
         order[static_cast<std::size_t>(i)] = i;
-    std::sort(order.begin(), order.end(), [](int a, int b) { return std::string(kNames[a]) < std::string(kNames[b]); });
+    std::sort(order.begin(), order.end(),
+        [](int a, int b) { return std::string(kNames[a]) < std::string(kNames[b]); });
 
     std::size_t data_size = 0;
     for (auto const& lesson : lessons)
@@ -84,7 +86,8 @@ int main(int argc, char** argv)
     for (std::size_t slot = 0; slot < 16; ++slot) {
         int index = order[slot];
         auto const& lesson = lessons[static_cast<std::size_t>(index)];
-        std::copy(lesson.begin(), lesson.end(), store.begin() + static_cast<std::ptrdiff_t>(offset));
+        std::copy(
+            lesson.begin(), lesson.end(), store.begin() + static_cast<std::ptrdiff_t>(offset));
         std::size_t entry = directory + 4 + slot * kEntrySize;
         for (std::size_t c = 0; kNames[index][c]; ++c)
             store[entry + 2 * c] = static_cast<unsigned char>(kNames[index][c]);
@@ -98,7 +101,8 @@ int main(int argc, char** argv)
     std::string temp = std::string(argv[1]) + ".tmp";
     {
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(store.data()), static_cast<std::streamsize>(store.size()));
+        out.write(reinterpret_cast<const char*>(store.data()),
+            static_cast<std::streamsize>(store.size()));
         if (!out) {
             std::remove(temp.c_str());
             std::fprintf(stderr, "storepack: cannot write %s\n", argv[1]);

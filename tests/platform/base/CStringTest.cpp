@@ -35,10 +35,14 @@ TEST(CString, ConvertsUtf8AndUtf16le)
     EXPECT_EQ(wide.GetLength(), 12);
     EXPECT_EQ(wide.to_utf8(), utf8);
 
-    const unsigned char units[] = { 'L', 0, 'e', 0, 0x2D, 0x68, 0x3D, 0xD8, 0x00, 0xDE, 0, 0, 'x', 0 };
+    const unsigned char units[]
+        = { 'L', 0, 'e', 0, 0x2D, 0x68, 0x3D, 0xD8, 0x00, 0xDE, 0, 0, 'x', 0 };
     CString decoded = CString::from_utf16le(units, 7);
     EXPECT_EQ(decoded, CString(L"Le\x682D\x1F600")); // stops at the NUL, joins the surrogate pair
-    EXPECT_EQ(CString::from_utf8("\xFF" "a").GetAt(0), L'\xFFFD');
+    EXPECT_EQ(CString::from_utf8("\xFF"
+                                 "a")
+                  .GetAt(0),
+        L'\xFFFD');
 }
 
 TEST(CString, WtoiFollowsTheRuntime)
@@ -47,8 +51,15 @@ TEST(CString, WtoiFollowsTheRuntime)
         const wchar_t* text;
         int value;
     } const cases[] = {
-        { L"12", 12 }, { L" 12a", 12 }, { L"abc", 0 }, { L"", 0 }, { L"-636", -636 }, { L"+7", 7 },
-        { L"\t\n 42", 42 }, { L"99999999999", 2147483647 }, { L"-99999999999", -2147483647 - 1 },
+        { L"12", 12 },
+        { L" 12a", 12 },
+        { L"abc", 0 },
+        { L"", 0 },
+        { L"-636", -636 },
+        { L"+7", 7 },
+        { L"\t\n 42", 42 },
+        { L"99999999999", 2147483647 },
+        { L"-99999999999", -2147483647 - 1 },
     };
     for (auto const& c : cases)
         EXPECT_EQ(_wtoi(c.text), c.value) << CString(c.text).to_utf8();

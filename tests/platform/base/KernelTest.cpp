@@ -1,15 +1,17 @@
-// Files with emulated exclusive sharing, folders, the temporary folder, threads and the named mutex.
+// Files with emulated exclusive sharing, folders, the temporary folder, threads and the named
+// mutex.
 #include "platform/base/CString.h"
 #include "platform/base/WinError.h"
 #include "platform/kernel/File.h"
 #include "platform/kernel/Thread.h"
 
+#include <gtest/gtest.h>
+
 #include <atomic>
 #include <cstdlib>
-#include <filesystem>
-#include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <fcntl.h>
+#include <filesystem>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -68,7 +70,7 @@ TEST_F(KernelTest, OpenRefusesSymlinksAndMarksCloseOnExec)
 
     ASSERT_EQ(_wsopen_s(&fd, path("plain"), kOpenFlags, _SH_DENYNO, _S_IREAD | _S_IWRITE), 0);
     EXPECT_TRUE(fcntl(fd, F_GETFD) & FD_CLOEXEC);
-    struct stat st {};
+    struct stat st { };
     ASSERT_EQ(fstat(fd, &st), 0);
     EXPECT_EQ(st.st_mode & 077, 0u);
     _close(fd);
@@ -110,7 +112,7 @@ TEST_F(KernelTest, TempPathModesAndBufferSize)
     DWORD n = GetTempPathW(MAX_PATH, buffer);
     ASSERT_GT(n, 0u);
     EXPECT_EQ(buffer[n - 1], L'/');
-    struct stat st {};
+    struct stat st { };
     ASSERT_EQ(lstat(CString(buffer).to_utf8().c_str(), &st), 0);
     EXPECT_TRUE(S_ISDIR(st.st_mode));
     EXPECT_EQ(st.st_mode & 077, 0u);
@@ -140,10 +142,13 @@ TEST_F(KernelTest, PrivateTempFolderRefusesOneThatOthersCanReach)
 TEST_F(KernelTest, ThreadHandleCanBeWaitedOnRepeatedlyAndFailsOnceClosed)
 {
     static std::atomic<int> runs { 0 };
-    auto handle = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, [](void*) -> unsigned {
-        ++runs;
-        return 0;
-    }, nullptr, 0, nullptr));
+    auto handle = reinterpret_cast<HANDLE>(_beginthreadex(
+        nullptr, 0,
+        [](void*) -> unsigned {
+            ++runs;
+            return 0;
+        },
+        nullptr, 0, nullptr));
     ASSERT_NE(handle, nullptr);
     EXPECT_EQ(WaitForSingleObject(handle, INFINITE), WAIT_OBJECT_0);
     EXPECT_EQ(WaitForSingleObject(handle, INFINITE), WAIT_OBJECT_0);
@@ -154,7 +159,9 @@ TEST_F(KernelTest, ThreadHandleCanBeWaitedOnRepeatedlyAndFailsOnceClosed)
     EXPECT_FALSE(CloseHandle(handle));
 
     platform::set_thread_start_failure_for_testing(true);
-    EXPECT_EQ(_beginthreadex(nullptr, 0, [](void*) -> unsigned { return 0; }, nullptr, 0, nullptr), 0u);
+    EXPECT_EQ(_beginthreadex(
+                  nullptr, 0, [](void*) -> unsigned { return 0; }, nullptr, 0, nullptr),
+        0u);
     platform::set_thread_start_failure_for_testing(false);
 }
 

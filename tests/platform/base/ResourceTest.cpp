@@ -1,6 +1,7 @@
 // Resources by (type, id): "#n" names, integer ids, type names without case, test fixtures.
-#include "platform/base/CString.h"
 #include "platform/kernel/Resource.h"
+
+#include "platform/base/CString.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,8 @@ TEST_F(ResourceTest, FindsByHashNameOrIntegerIdAndTypeWithoutCase)
     ASSERT_NE(byName, nullptr);
     EXPECT_EQ(byName, byId);
     EXPECT_EQ(SizeofResource(nullptr, byName), 3u);
-    auto const* bytes = static_cast<const unsigned char*>(LockResource(LoadResource(nullptr, byName)));
+    auto const* bytes
+        = static_cast<const unsigned char*>(LockResource(LoadResource(nullptr, byName)));
     EXPECT_EQ(bytes[2], 3);
 }
 
