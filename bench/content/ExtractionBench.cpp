@@ -19,7 +19,7 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-// The largest lesson the original store carried.
+// A lesson as large as the largest this store format is made for (about 9.7 MB).
 constexpr std::size_t kLargestLesson = 9'695'591;
 
 struct Setup {

@@ -147,7 +147,7 @@ DWORD GetTempPathW(DWORD buffer_length, LPWSTR buffer)
             folder = platform::utf8_to_wide(*made) + L"/";
         }
     }
-    // Like the original: the length it needs (with the NUL) when the buffer is too small, and
+    // As on Windows: the length it needs (with the NUL) when the buffer is too small, and
     // nothing written; otherwise the length without the NUL.
     if (!buffer || folder.size() + 1 > buffer_length)
         return static_cast<DWORD>(folder.size() + 1);

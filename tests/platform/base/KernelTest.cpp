@@ -83,7 +83,7 @@ TEST_F(KernelTest, FoldersAndExistence)
     ASSERT_NE(found, INVALID_HANDLE_VALUE);
     EXPECT_TRUE(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
     EXPECT_TRUE(FindClose(found));
-    // A folder named with its trailing separator is not found, as on the original platform.
+    // A folder named with its trailing separator is not found, as on Windows.
     EXPECT_EQ(FindFirstFileW(CString::from_utf8(root.string() + "/"), &data), INVALID_HANDLE_VALUE);
 
     EXPECT_TRUE(CreateDirectoryW(path("a"), nullptr));
