@@ -13,6 +13,7 @@
 #include <cstring>
 #include <cwchar>
 #include <fontconfig/fontconfig.h>
+#include <map>
 #include <mutex>
 
 namespace Gdiplus {
@@ -116,12 +117,24 @@ namespace {
         }
         auto& text = TextSystem::the();
         std::lock_guard lock(text.mutex());
+        // The installed fonts do not change while the program runs: each name is looked up once.
+        static std::map<std::string, std::string> s_resolved;
+        if (auto known = s_resolved.find(utf8); known != s_resolved.end())
+            return known->second;
+        std::string resolved;
+        bool aliased = false;
         for (auto const& alias : g_aliases) {
-            if (utf8 == alias.name)
-                return family_installed(text.config(), alias.target) ? alias.target
-                                                                     : std::string {};
+            if (utf8 == alias.name) {
+                aliased = true;
+                resolved
+                    = family_installed(text.config(), alias.target) ? alias.target : std::string {};
+                break;
+            }
         }
-        return family_installed(text.config(), utf8) ? utf8 : std::string {};
+        if (!aliased)
+            resolved = family_installed(text.config(), utf8) ? utf8 : std::string {};
+        s_resolved.emplace(utf8, resolved);
+        return resolved;
     }
 
     REAL points_to_pixels(REAL em_size, Unit unit)
