@@ -1,7 +1,8 @@
 // Default processing of window messages: closing, system commands, painting, text, cursors,
-// activation and the mouse wheel's climb to the parent.
-#include "platform/gdi/Gdi.h"
+// activation, the frame (hit test, caption drags, box presses) and the mouse wheel's climb to the
+// parent.
 #include "platform/base/CString.h"
+#include "platform/gdi/Gdi.h"
 #include "platform/win/WinUser.h"
 #include "platform/win/internal/State.h"
 
@@ -24,9 +25,64 @@ LRESULT on_syscommand(HWND hwnd, WPARAM wParam)
     case SC_RESTORE:
         ShowWindow(hwnd, SW_RESTORE);
         return 0;
-    default: // SC_MOVE, SC_SIZE and the rest need an interactive loop the stand-in does not run
+    case SC_MOVE: // with the left button down the window follows the pointer until it is released
+        begin_frame_move(hwnd);
+        return 0;
+    default: // SC_SIZE, SC_MAXIMIZE and the rest are not offered
         return 0;
     }
+}
+
+// A press on the caption starts a drag; a press on a box pushes it until the button is released.
+LRESULT on_nc_button_down(HWND hwnd, WPARAM hit, LPARAM lParam)
+{
+    switch (hit) {
+    case HTCAPTION:
+        SendMessageW(hwnd, WM_SYSCOMMAND, SC_MOVE | HTCAPTION, lParam);
+        return 0;
+    case HTCLOSE:
+    case HTMINBUTTON:
+        begin_box_press(hwnd, static_cast<UINT>(hit));
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+// A release over the pushed box carries out its command.
+LRESULT on_nc_button_up(HWND hwnd, WPARAM hit, LPARAM lParam)
+{
+    auto const& track = state().frame_track;
+    if (track.kind != FrameTrack::Kind::Box || track.hwnd != hwnd || !track.released)
+        return 0;
+    UINT const box = track.box;
+    end_frame_track();
+    if (hit != box)
+        return 0;
+    SendMessageW(hwnd, WM_SYSCOMMAND, box == HTCLOSE ? SC_CLOSE : SC_MINIMIZE, lParam);
+    return 0;
+}
+
+LRESULT on_nc_activate(HWND hwnd, WPARAM wParam)
+{
+    Window* w = find(hwnd);
+    if (!w)
+        return TRUE;
+    bool const active = wParam != FALSE;
+    if (w->frame_active != active) {
+        w->frame_active = active;
+        repaint_frame(hwnd);
+    }
+    return TRUE;
+}
+
+LRESULT on_cancel_mode(HWND hwnd)
+{
+    if (state().frame_track.hwnd == hwnd)
+        end_frame_track(true);
+    if (GetCapture() == hwnd)
+        ReleaseCapture();
+    return 0;
 }
 
 LRESULT on_set_cursor(HWND hwnd, WPARAM wParam, LPARAM lParam)
@@ -39,11 +95,12 @@ LRESULT on_set_cursor(HWND hwnd, WPARAM wParam, LPARAM lParam)
             return TRUE;
     }
     w = find(hwnd);
-    if (!w || LOWORD(static_cast<std::uintptr_t>(lParam)) != HTCLIENT)
+    if (!w || reinterpret_cast<HWND>(wParam) != hwnd)
         return FALSE;
-    if (reinterpret_cast<HWND>(wParam) != hwnd)
+    auto const hit = static_cast<SHORT>(LOWORD(static_cast<std::uintptr_t>(lParam)));
+    if (hit == HTERROR || hit == HTTRANSPARENT)
         return FALSE;
-    HCURSOR cursor = w->window_class->cursor;
+    HCURSOR cursor = hit == HTCLIENT ? w->window_class->cursor : nullptr;
     SetCursor(cursor ? cursor : LoadCursorW(nullptr, IDC_ARROW));
     return TRUE;
 }
@@ -71,6 +128,7 @@ LRESULT on_set_text(HWND hwnd, LPARAM lParam)
     if (!w->is_child() && w->backend_surface && s.backend) {
         s.backend->set_title(w->backend_surface, platform::wide_to_utf8(w->text));
     }
+    repaint_frame(hwnd);
     return TRUE;
 }
 
@@ -133,9 +191,13 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         }
         return MA_ACTIVATE;
     case WM_CANCELMODE:
-        if (GetCapture() == hwnd)
-            ReleaseCapture();
-        return 0;
+        return on_cancel_mode(hwnd);
+    case WM_NCACTIVATE:
+        return on_nc_activate(hwnd, wParam);
+    case WM_NCLBUTTONDOWN:
+        return on_nc_button_down(hwnd, wParam, lParam);
+    case WM_NCLBUTTONUP:
+        return on_nc_button_up(hwnd, wParam, lParam);
     case WM_MOUSEWHEEL:
     case WM_MOUSEHWHEEL:
         if (w->is_child() && find(w->parent))
@@ -149,17 +211,8 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     }
     case WM_GETICON:
         return reinterpret_cast<LRESULT>(w->icons[wParam == ICON_SMALL ? 0 : 1]);
-    case WM_NCHITTEST: {
-        POINT p { GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) };
-        RECT window;
-        GetWindowRect(hwnd, &window);
-        if (!PtInRect(&window, p))
-            return HTNOWHERE;
-        ScreenToClient(hwnd, &p);
-        RECT client;
-        GetClientRect(hwnd, &client);
-        return PtInRect(&client, p) ? HTCLIENT : HTCAPTION;
-    }
+    case WM_NCHITTEST:
+        return frame_hit_code(*w, { GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) });
     default:
         return 0;
     }

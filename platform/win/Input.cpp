@@ -1,6 +1,7 @@
-// Input routing: backend events become mouse and key messages through one path (hit testing,
-// capture, disabled windows, double clicks, mouse leave, wheel and keys to the focus window),
-// plus capture, cursor and key-state calls.
+// Input routing: backend events become mouse and key messages through one path (hit testing by
+// WM_NCHITTEST, client and non-client messages, capture, disabled windows, double clicks, mouse
+// leave, caption drags and box presses, wheel and keys to the focus window), plus capture, cursor
+// and key-state calls.
 #include "platform/win/Clock.h"
 #include "platform/win/WinUser.h"
 #include "platform/win/internal/State.h"
@@ -106,15 +107,16 @@ namespace {
         PostMessageW(left, WM_MOUSELEAVE, 0, 0);
     }
 
-    // A press becomes a double click on a CS_DBLCLKS window when it repeats the last press of the
-    // same button on the same window soon enough and near enough.
-    UINT press_message(HWND target, UINT message, POINT screen)
+    // A press becomes a double click when it repeats the last press of the same button on the
+    // same window soon enough and near enough: always in the non-client area, in the client
+    // area of CS_DBLCLKS windows.
+    UINT press_message(HWND target, UINT message, POINT screen, bool non_client)
     {
         auto& s = state();
         std::uint64_t const now = Clock::the().now_ms();
         auto& last = s.last_press;
         Window* w = find(target);
-        bool const wants = w && (w->window_class->style & CS_DBLCLKS) != 0;
+        bool const wants = w && (non_client || (w->window_class->style & CS_DBLCLKS) != 0);
         int const half_x = GetSystemMetrics(SM_CXDOUBLECLK) / 2;
         int const half_y = GetSystemMetrics(SM_CYDOUBLECLK) / 2;
         bool const repeat = last.valid && last.hwnd == target && last.message == message
@@ -130,7 +132,7 @@ namespace {
 
     // Activates the clicked window's top-level window unless it answers WM_MOUSEACTIVATE with a
     // no-activate code. False when the click is to be eaten.
-    bool mouse_activate(HWND target, UINT message)
+    bool mouse_activate(HWND target, UINT message, UINT hit)
     {
         auto& s = state();
         HWND root = root_of(target);
@@ -140,10 +142,89 @@ namespace {
         if (r && (r->ex_style & WS_EX_NOACTIVATE) != 0)
             return true;
         LRESULT answer = SendMessageW(target, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(root),
-            MAKELPARAM(HTCLIENT, static_cast<WORD>(message)));
+            MAKELPARAM(static_cast<WORD>(hit), static_cast<WORD>(message)));
         if (answer == MA_ACTIVATE || answer == MA_ACTIVATEANDEAT)
             SetActiveWindow(root);
         return answer != MA_ACTIVATEANDEAT && answer != MA_NOACTIVATEANDEAT && find(target);
+    }
+
+    // The window's own answer to WM_NCHITTEST at a screen point.
+    UINT hit_code_at(HWND hwnd, POINT screen)
+    {
+        if (!find(hwnd))
+            return HTNOWHERE;
+        return static_cast<UINT>(SendMessageW(hwnd, WM_NCHITTEST, 0, point_param(screen)));
+    }
+
+    bool is_non_client(UINT hit)
+    {
+        return hit != HTCLIENT && hit != static_cast<UINT>(HTERROR)
+            && hit != static_cast<UINT>(HTTRANSPARENT);
+    }
+
+    // The client message for the event; 0 for a button the window system does not know.
+    UINT client_message(const InputEvent& event)
+    {
+        if (event.kind == Kind::MouseMove)
+            return WM_MOUSEMOVE;
+        return button_message(event.button, event.kind == Kind::MouseDown);
+    }
+
+    // A mouse message for `target`: client messages carry key flags and a client point,
+    // non-client ones the hit-test code and the screen point.
+    void deliver_mouse(const InputEvent& event, HWND target, POINT screen, UINT hit, bool captured)
+    {
+        UINT message = client_message(event);
+        if (message == 0)
+            return;
+        bool const client = captured || hit == HTCLIENT;
+        if (!client)
+            message -= WM_MOUSEMOVE - WM_NCMOUSEMOVE;
+        if (event.kind == Kind::MouseDown) {
+            if (!captured && !mouse_activate(target, message, hit))
+                return;
+            message = press_message(target, message, screen, !client);
+        }
+        Window* w = find(target);
+        if (!w)
+            return;
+        POINT const origin = client_origin_on_screen(*w);
+        POINT const client_point { screen.x - origin.x, screen.y - origin.y };
+        WPARAM const wParam = client ? key_flags(event) : static_cast<WPARAM>(hit);
+        LPARAM const lParam = point_param(client ? client_point : screen);
+        bool const set_cursor = !captured && event.kind != Kind::MouseUp;
+        push(target, message, wParam, lParam, screen, set_cursor, hit);
+    }
+
+    // A caption drag or a box press runs: the pointer moves the window or pushes the box, the
+    // left button's release ends it. Other buttons do nothing meanwhile.
+    void route_frame_track(const InputEvent& event, POINT screen)
+    {
+        auto& track = state().frame_track;
+        Window* w = find(track.hwnd);
+        if (!w || !visible_with_ancestors(*w) || !enabled_with_ancestors(*w)) {
+            end_frame_track(true);
+            return;
+        }
+        bool const released = event.kind == Kind::MouseUp && event.button == Button::Left;
+        if (event.kind != Kind::MouseMove && !released)
+            return;
+        if (track.kind == FrameTrack::Kind::Move) {
+            move_with_pointer(screen);
+            if (released)
+                end_frame_track();
+            return;
+        }
+        UINT const hit = hit_code_at(track.hwnd, screen);
+        set_box_pushed(hit == track.box);
+        if (!released)
+            return;
+        if (hit != track.box) {
+            end_frame_track();
+            return;
+        }
+        track.released = true;
+        push(track.hwnd, WM_NCLBUTTONUP, hit, point_param(screen), screen, false, hit);
     }
 
     void route_mouse(const InputEvent& event)
@@ -168,34 +249,24 @@ namespace {
             return;
         }
 
-        UINT hit = HTNOWHERE;
-        HWND under = hit_test(screen, true, &hit);
+        // A box released earlier whose WM_NCLBUTTONUP was handled without DefWindowProcW.
+        if (s.frame_track.released)
+            end_frame_track();
+        if (s.frame_track.hwnd) {
+            route_frame_track(event, screen);
+            return;
+        }
+        HWND const under = hit_test(screen, true);
+        UINT const hit = hit_code_at(under, screen);
         check_mouse_leave(under, hit);
-        HWND target = s.capture ? s.capture : under;
-        Window* w = find(target);
-        if (!w)
+        if (s.capture) {
+            deliver_mouse(event, s.capture, screen, HTCLIENT, true);
             return;
-        if (!s.capture && (!enabled_with_ancestors(*w) || hit != HTCLIENT))
-            return;
-        UINT message = WM_MOUSEMOVE;
-        if (event.kind == Kind::MouseDown || event.kind == Kind::MouseUp) {
-            message = button_message(event.button, event.kind == Kind::MouseDown);
-            if (message == 0)
-                return;
         }
-        if (event.kind == Kind::MouseDown) {
-            if (!s.capture && !mouse_activate(target, message))
-                return;
-            message = press_message(target, message, screen);
-        }
-        w = find(target);
-        if (!w)
+        Window* w = find(under);
+        if (!w || !enabled_with_ancestors(*w) || (hit != HTCLIENT && !is_non_client(hit)))
             return;
-        POINT origin = client_origin_on_screen(*w);
-        POINT client { screen.x - origin.x, screen.y - origin.y };
-        bool const set_cursor = !s.capture && message != WM_LBUTTONUP && message != WM_RBUTTONUP
-            && message != WM_MBUTTONUP;
-        push(target, message, key_flags(event), point_param(client), screen, set_cursor, hit);
+        deliver_mouse(event, under, screen, hit, false);
     }
 
     void route_key(const InputEvent& event)
@@ -207,6 +278,12 @@ namespace {
             s.keys_down.insert(event.virtual_key);
         else
             s.keys_down.erase(event.virtual_key);
+        // Keys are eaten while a drag or a box press runs; Escape cancels it.
+        if (s.frame_track.hwnd && !s.frame_track.released) {
+            if (down && event.virtual_key == VK_ESCAPE)
+                end_frame_track(true);
+            return;
+        }
         HWND target = s.focus ? s.focus : s.active;
         if (!find(target))
             return;
@@ -270,6 +347,7 @@ void reset_input_state()
     s.keys_down.clear();
     s.alt_down = s.control_down = s.shift_down = false;
     s.last_press = {};
+    s.frame_track = {};
 }
 
 void forget_window_in_input(HWND hwnd)
@@ -281,6 +359,25 @@ void forget_window_in_input(HWND hwnd)
         s.last_press = {};
     if (s.last_mouse_window == hwnd)
         s.last_mouse_window = nullptr;
+    if (s.frame_track.hwnd == hwnd) {
+        s.frame_track = {};
+        if (!s.capture)
+            display_backend().capture_mouse(false);
+    }
+}
+
+InputEvent placed_on_screen(const InputEvent& event)
+{
+    bool const mouse = event.kind == Kind::MouseMove || event.kind == Kind::MouseDown
+        || event.kind == Kind::MouseUp || event.kind == Kind::MouseWheel;
+    if (!mouse || event.surface == 0)
+        return event;
+    InputEvent placed = event;
+    POINT const screen = screen_point(event);
+    placed.surface = 0;
+    placed.x = screen.x;
+    placed.y = screen.y;
+    return placed;
 }
 
 } // namespace platform::win
@@ -292,6 +389,7 @@ HWND SetCapture(HWND hwnd)
     auto& s = state();
     if (!find(hwnd))
         return nullptr;
+    end_frame_track();
     HWND const old = s.capture;
     s.capture = hwnd;
     if (!old)
@@ -338,9 +436,8 @@ BOOL TrackMouseEvent(LPTRACKMOUSEEVENT track)
     }
     if ((track->dwFlags & TME_LEAVE) == 0)
         return TRUE;
-    UINT hit = HTNOWHERE;
-    HWND under = hit_test(s.cursor_pos, true, &hit);
-    if (under != track->hwndTrack || hit != HTCLIENT) {
+    HWND const under = hit_test(s.cursor_pos, true);
+    if (under != track->hwndTrack || hit_code_at(under, s.cursor_pos) != HTCLIENT) {
         PostMessageW(track->hwndTrack, WM_MOUSELEAVE, 0, 0);
         return TRUE;
     }

@@ -13,8 +13,6 @@
 namespace platform::win {
 namespace {
 
-    constexpr std::uint32_t k_caption_colour = 0xFF2F5F8F;
-    constexpr std::uint32_t k_frame_colour = 0xFFB4B4B4;
     constexpr std::uint32_t k_client_colour = 0xFFFFFFFF;
     constexpr std::uint32_t k_screen_colour = 0xFF000000;
 
@@ -34,32 +32,6 @@ namespace {
     {
         static std::map<std::uintptr_t, OpenDc> s_dcs;
         return s_dcs;
-    }
-
-    void fill_rect(Surface& surface, RECT r, std::uint32_t argb)
-    {
-        RECT bounds { 0, 0, surface.width(), surface.height() };
-        if (!IntersectRect(&r, &r, &bounds))
-            return;
-        cairo_surface_flush(surface.cairo_surface());
-        std::uint32_t const value = premultiply(argb);
-        for (int y = r.top; y < r.bottom; ++y)
-            std::fill(surface.row(y) + r.left, surface.row(y) + r.right, value);
-        cairo_surface_mark_dirty(surface.cairo_surface());
-    }
-
-    void paint_frame(Window& top)
-    {
-        if (!top.surface)
-            return;
-        RECT const& m = top.margins;
-        int const w = top.width();
-        int const h = top.height();
-        if (m.left == 0 && m.top == 0 && m.right == 0 && m.bottom == 0)
-            return;
-        fill_rect(*top.surface, { 0, 0, w, h }, k_frame_colour);
-        if (m.top > m.bottom)
-            fill_rect(*top.surface, { m.left, m.bottom, w - m.right, m.top - 1 }, k_caption_colour);
     }
 
     // The window's client rectangle in the surface coordinates of its top-level window.
@@ -289,7 +261,8 @@ void ensure_backend_surface(Window& top)
     auto& s = state();
     if (!presents_itself(top) || top.backend_surface)
         return;
-    top.backend_surface = display_backend().create_surface(top.rect, platform::wide_to_utf8(top.text));
+    top.backend_surface
+        = display_backend().create_surface(top.rect, platform::wide_to_utf8(top.text));
     top.backend_shown = false;
     (void)s;
 }
@@ -337,6 +310,12 @@ void present(Window& top, const RECT* surface_rect)
     cairo_surface_flush(pixels->cairo_surface());
     display_backend().present(top.backend_surface, dirty, pixels->pixels(), pixels->width(),
         pixels->height(), pixels->stride());
+}
+
+void present_moved(Window& top)
+{
+    if (presents_itself(top) && !layered_over(top).empty())
+        present(top, nullptr);
 }
 
 void present_layered_change(Window& window)

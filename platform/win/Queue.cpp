@@ -77,7 +77,7 @@ namespace {
         std::vector<InputEvent> events;
         display_backend().poll_events(events);
         for (auto& event : events)
-            s.raw_input.push_back(event);
+            s.raw_input.push_back(placed_on_screen(event));
     }
 
     std::optional<MSG> take_input(HWND filter, UINT min, UINT max, bool remove)

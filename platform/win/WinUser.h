@@ -12,8 +12,10 @@
 // [X] timers on platform::Clock; painting with update regions, erase flag and per-window surfaces
 // [X] layered windows (colour key and constant alpha) composited over the windows below them
 // [X] MessageBoxW recorded with a scripted answer; system menu entries chosen by a test hook
+// [X] the frame of captioned windows: title text, active/inactive look, close and minimize boxes;
+//     WM_NCHITTEST, non-client mouse messages, caption drags, box presses (SC_CLOSE, SC_MINIMIZE)
 // [ ] threads other than the UI thread sending messages; menus other than the system menu;
-//     window regions; non-client mouse messages (caption drags), maximizing
+//     window regions; resizing by the frame, maximizing, HTTRANSPARENT pass-through
 #pragma once
 
 #include "platform/base/Types.h"
@@ -194,6 +196,12 @@ struct MINMAXINFO {
 #define WM_NCLBUTTONDOWN 0x00A1
 #define WM_NCLBUTTONUP 0x00A2
 #define WM_NCLBUTTONDBLCLK 0x00A3
+#define WM_NCRBUTTONDOWN 0x00A4
+#define WM_NCRBUTTONUP 0x00A5
+#define WM_NCRBUTTONDBLCLK 0x00A6
+#define WM_NCMBUTTONDOWN 0x00A7
+#define WM_NCMBUTTONUP 0x00A8
+#define WM_NCMBUTTONDBLCLK 0x00A9
 #define WM_KEYFIRST 0x0100
 #define WM_KEYDOWN 0x0100
 #define WM_KEYUP 0x0101
@@ -262,6 +270,10 @@ struct MINMAXINFO {
 #define HTCLIENT 1
 #define HTCAPTION 2
 #define HTSYSMENU 3
+#define HTMINBUTTON 8
+#define HTMAXBUTTON 9
+#define HTREDUCE HTMINBUTTON
+#define HTZOOM HTMAXBUTTON
 #define HTBORDER 18
 #define HTCLOSE 20
 

@@ -78,6 +78,13 @@ namespace {
             s.live.erase(key(hwnd));
     }
 
+    // The frame shows the active or the inactive look (DefWindowProcW repaints it).
+    void send_nc_activate(HWND hwnd, bool active)
+    {
+        if (find(hwnd))
+            call_proc(hwnd, WM_NCACTIVATE, active ? TRUE : FALSE, 0);
+    }
+
     // The owner of a destroyed or hidden active window takes the activation when it can.
     void pass_activation_from(HWND hwnd)
     {
@@ -92,6 +99,7 @@ namespace {
             return;
         }
         s.active = nullptr;
+        send_nc_activate(hwnd, false);
     }
 
     void drop_focus_from(HWND hwnd)
@@ -265,6 +273,7 @@ namespace {
         auto& s = state();
         if (s.active == hwnd) {
             s.active = nullptr;
+            send_nc_activate(hwnd, false);
             call_proc(hwnd, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 1), 0);
         }
         send_size(hwnd, SIZE_MINIMIZED);
@@ -420,7 +429,7 @@ bool enabled_with_ancestors(const Window& window)
     return true;
 }
 
-HWND hit_test(POINT screen, bool /*for_input*/, UINT* hit_code)
+HWND hit_test(POINT screen, bool /*for_input*/)
 {
     auto& s = state();
     for (HWND top : s.top_levels) {
@@ -456,16 +465,8 @@ HWND hit_test(POINT screen, bool /*for_input*/, UINT* hit_code)
                 break;
             }
         }
-        if (hit_code) {
-            POINT origin = client_origin_on_screen(*current);
-            RECT client = client_rect_of(*current);
-            OffsetRect(&client, origin.x, origin.y);
-            *hit_code = point_in(client, screen) ? HTCLIENT : HTCAPTION;
-        }
         return current->handle;
     }
-    if (hit_code)
-        *hit_code = HTNOWHERE;
     return nullptr;
 }
 
@@ -1075,6 +1076,8 @@ BOOL SetWindowPos(HWND hwnd, HWND insert_after, int x, int y, int cx, int cy, UI
                 s.backend->move_surface(w->backend_surface, rect);
             if (w->is_layered())
                 present_layered_change(*w);
+            else if (!resized && !frame_changed)
+                present_moved(*w);
         } else if ((flags & SWP_NOREDRAW) == 0 || resized) {
             invalidate(*w, nullptr, true, true);
         }
@@ -1314,9 +1317,13 @@ HWND SetActiveWindow(HWND hwnd)
     if (s.focus && root_of(s.focus) != root && root_of(s.focus) == old)
         SetFocus(nullptr);
     s.active = root;
-    if (old && find(old))
+    if (old && find(old)) {
+        send_nc_activate(old, false);
         call_proc(old, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 0), reinterpret_cast<LPARAM>(root));
+    }
     raise_top_level(root);
+    if (s.active == root)
+        send_nc_activate(root, true);
     if (s.active == root && find(root))
         call_proc(root, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, 0), reinterpret_cast<LPARAM>(old));
     return old;

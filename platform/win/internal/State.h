@@ -68,6 +68,7 @@ struct Window {
     bool backend_shown { false };
     HMENU system_menu { nullptr };
     HICON icons[2] { nullptr, nullptr };
+    bool frame_active { false }; // the frame shows the active look (WM_NCACTIVATE)
 
     bool is_child() const { return (style & WS_CHILD) != 0; }
     bool visible() const { return (style & WS_VISIBLE) != 0; }
@@ -99,6 +100,24 @@ struct InputMessage {
     MSG msg {};
     bool set_cursor { false }; // send WM_SETCURSOR before it is returned
     UINT hit_test { HTCLIENT };
+};
+
+// A caption drag or a press on a caption box. The input routing runs it until the left button is
+// released: a drag moves the window with the pointer, a box press shows the box pushed while the
+// pointer is over it.
+struct FrameTrack {
+    enum class Kind {
+        None,
+        Move,
+        Box,
+    };
+    Kind kind { Kind::None };
+    HWND hwnd { nullptr };
+    UINT box { HTNOWHERE }; // HTCLOSE or HTMINBUTTON
+    bool pushed { false }; // the pointer is over the pressed box
+    bool released { false }; // released over the box: WM_NCLBUTTONUP is on its way
+    POINT grab {}; // the pointer's offset from the window's top-left corner
+    RECT start {}; // the window rectangle when the drag began (Escape puts it back)
 };
 
 struct State {
@@ -140,6 +159,7 @@ struct State {
         bool valid { false };
     } last_press;
     UINT double_click_ms { 500 };
+    FrameTrack frame_track;
     std::function<void()> idle_wait_handler;
     std::deque<int> message_box_answers;
     std::vector<MessageBoxCall> message_boxes;
@@ -173,7 +193,7 @@ HWND root_of(HWND hwnd);
 bool visible_with_ancestors(const Window& window);
 bool enabled_with_ancestors(const Window& window);
 // Top-level windows and children at a screen point (input hit test); null when none.
-HWND hit_test(POINT screen, bool for_input, UINT* hit_code = nullptr);
+HWND hit_test(POINT screen, bool for_input);
 void raise_top_level(HWND hwnd);
 
 // Painting.
@@ -181,13 +201,36 @@ void invalidate(Window& window, const RECT* client_rect, bool erase, bool childr
 void on_top_level_resized(Window& window);
 void present(Window& top, const RECT* surface_rect);
 void present_layered_change(Window& window);
+// Presents a moved top-level window again when layered popups are blended into its pixels.
+void present_moved(Window& top);
 void ensure_backend_surface(Window& top);
 void release_window_surface(Window& window);
 std::uint32_t surface_pixel_at(const Window& top, POINT screen);
 
+// Frame (Frame.cpp): the non-client area of windows with a caption, in window coordinates.
+bool has_caption(const Window& window);
+RECT caption_rect(const Window& window);
+// HTCLOSE or HTMINBUTTON; empty when the window shows no such box.
+RECT caption_box_rect(const Window& window, UINT box);
+// The default WM_NCHITTEST answer for a screen point.
+UINT frame_hit_code(const Window& window, POINT screen);
+// Paints a top-level window's non-client area into its surface; repaint_frame also presents it.
+void paint_frame(Window& top);
+void repaint_frame(HWND hwnd);
+// Caption drags and box presses, begun by DefWindowProcW and run by the input routing.
+bool begin_frame_move(HWND hwnd);
+bool begin_box_press(HWND hwnd, UINT box);
+void move_with_pointer(POINT screen);
+void set_box_pushed(bool pushed);
+// Ends a drag (WM_EXITSIZEMOVE) or a box press; `restore` puts a dragged window back.
+void end_frame_track(bool restore = false);
+
 // Queue.
 void drop_messages_for(HWND hwnd);
 void kill_timers_for(HWND hwnd);
+// A mouse event's point on the screen as the window system sees it when the event arrives, so a
+// window moved while the event waits (a caption drag) does not shift it.
+InputEvent placed_on_screen(const InputEvent& event);
 void route_input(const InputEvent& event);
 void reset_input_state();
 void forget_window_in_input(HWND hwnd);

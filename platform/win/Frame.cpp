@@ -1,0 +1,367 @@
+// The frame drawn around the client area of windows with a caption: the caption and its boxes,
+// the default hit test, painting (the title through Pango, active and inactive looks, a pushed
+// box), and the caption drags and box presses the input routing runs.
+#include "platform/base/CString.h"
+#include "platform/gdi/Surface.h"
+#include "platform/win/WinUser.h"
+#include "platform/win/internal/State.h"
+
+#include <cairo.h>
+#include <pango/pangocairo.h>
+
+#include <memory>
+#include <string>
+
+namespace platform::win {
+namespace {
+
+    constexpr int k_box_width = 40;
+    constexpr int k_title_indent = 10;
+    constexpr int k_title_gap = 6;
+    constexpr const char* k_title_font = "WenQuanYi Micro Hei, Noto Sans CJK SC, sans-serif 9";
+
+    struct FrameLook {
+        std::uint32_t face;
+        std::uint32_t edge;
+        std::uint32_t text;
+        std::uint32_t glyph;
+        std::uint32_t pushed_face;
+    };
+    constexpr FrameLook k_active_look { 0xFFD9E6F5, 0xFF3C6EA8, 0xFF000000, 0xFF1E1E1E,
+        0xFFAFC3DB };
+    constexpr FrameLook k_inactive_look { 0xFFEEEEEE, 0xFFA0A0A0, 0xFF7A7A7A, 0xFF7A7A7A,
+        0xFFD0D0D0 };
+    constexpr std::uint32_t k_pushed_close_face = 0xFFC42B1C;
+    constexpr std::uint32_t k_pushed_close_glyph = 0xFFFFFFFF;
+
+    struct CairoDeleter {
+        void operator()(cairo_t* cr) const { cairo_destroy(cr); }
+    };
+    struct LayoutDeleter {
+        void operator()(PangoLayout* layout) const { g_object_unref(layout); }
+    };
+    struct FontDeleter {
+        void operator()(PangoFontDescription* font) const { pango_font_description_free(font); }
+    };
+
+    bool point_in(const RECT& r, POINT p)
+    {
+        return PtInRect(&r, p) != FALSE;
+    }
+
+    bool has_box(const Window& w, UINT box)
+    {
+        if (!has_caption(w) || (w.style & WS_SYSMENU) == 0)
+            return false;
+        return box == HTCLOSE || (box == HTMINBUTTON && (w.style & WS_MINIMIZEBOX) != 0);
+    }
+
+    RECT title_rect(const Window& w)
+    {
+        RECT const caption = caption_rect(w);
+        int right = caption.right - w.margins.right;
+        for (UINT box : { UINT { HTMINBUTTON }, UINT { HTCLOSE } }) {
+            RECT const r = caption_box_rect(w, box);
+            if (!IsRectEmpty(&r)) {
+                right = r.left;
+                break;
+            }
+        }
+        return { caption.left + k_title_indent, caption.top, right - k_title_gap, caption.bottom };
+    }
+
+    // The window text as valid UTF-8: code points no UTF-8 may hold become U+FFFD.
+    std::string title_utf8(const std::wstring& text)
+    {
+        std::wstring clean = text;
+        for (wchar_t& c : clean) {
+            auto const cp = static_cast<std::uint32_t>(c);
+            if ((cp >= 0xD800 && cp < 0xE000) || cp > 0x10FFFF)
+                c = static_cast<wchar_t>(0xFFFD);
+        }
+        return platform::wide_to_utf8(clean);
+    }
+
+    void set_colour(cairo_t* cr, std::uint32_t argb)
+    {
+        cairo_set_source_rgba(cr, ((argb >> 16) & 0xFF) / 255.0, ((argb >> 8) & 0xFF) / 255.0,
+            (argb & 0xFF) / 255.0, (argb >> 24) / 255.0);
+    }
+
+    void fill(cairo_t* cr, const RECT& r, std::uint32_t argb)
+    {
+        if (IsRectEmpty(&r))
+            return;
+        set_colour(cr, argb);
+        cairo_rectangle(cr, r.left, r.top, r.right - r.left, r.bottom - r.top);
+        cairo_fill(cr);
+    }
+
+    // A one-pixel line just inside `r`.
+    void outline(cairo_t* cr, const RECT& r, std::uint32_t argb)
+    {
+        if (r.right - r.left < 2 || r.bottom - r.top < 2)
+            return;
+        set_colour(cr, argb);
+        cairo_set_line_width(cr, 1.0);
+        cairo_rectangle(cr, r.left + 0.5, r.top + 0.5, r.right - r.left - 1, r.bottom - r.top - 1);
+        cairo_stroke(cr);
+    }
+
+    void paint_title(cairo_t* cr, const Window& w, std::uint32_t colour)
+    {
+        RECT const area = title_rect(w);
+        int const width = area.right - area.left;
+        if (w.text.empty() || width <= 0)
+            return;
+        std::unique_ptr<PangoLayout, LayoutDeleter> layout(pango_cairo_create_layout(cr));
+        std::unique_ptr<PangoFontDescription, FontDeleter> font(
+            pango_font_description_from_string(k_title_font));
+        if (!layout || !font)
+            return;
+        pango_cairo_context_set_resolution(pango_layout_get_context(layout.get()), 96.0);
+        pango_layout_context_changed(layout.get());
+        pango_layout_set_font_description(layout.get(), font.get());
+        pango_layout_set_single_paragraph_mode(layout.get(), TRUE);
+        pango_layout_set_width(layout.get(), width * PANGO_SCALE);
+        pango_layout_set_ellipsize(layout.get(), PANGO_ELLIPSIZE_END);
+        std::string const text = title_utf8(w.text);
+        pango_layout_set_text(layout.get(), text.c_str(), static_cast<int>(text.size()));
+        int text_width = 0;
+        int text_height = 0;
+        pango_layout_get_pixel_size(layout.get(), &text_width, &text_height);
+        cairo_save(cr);
+        cairo_rectangle(cr, area.left, area.top, width, area.bottom - area.top);
+        cairo_clip(cr);
+        set_colour(cr, colour);
+        cairo_move_to(cr, area.left, area.top + (area.bottom - area.top - text_height) / 2);
+        pango_cairo_show_layout(cr, layout.get());
+        cairo_restore(cr);
+    }
+
+    void paint_box(cairo_t* cr, const Window& w, UINT box, const FrameLook& look)
+    {
+        RECT const r = caption_box_rect(w, box);
+        if (IsRectEmpty(&r))
+            return;
+        auto const& track = state().frame_track;
+        bool const pushed = track.kind == FrameTrack::Kind::Box && track.hwnd == w.handle
+            && track.box == box && track.pushed;
+        std::uint32_t glyph = look.glyph;
+        if (pushed) {
+            fill(cr, r, box == HTCLOSE ? k_pushed_close_face : look.pushed_face);
+            if (box == HTCLOSE)
+                glyph = k_pushed_close_glyph;
+        }
+        double const cx = (r.left + r.right) / 2.0;
+        double const cy = (r.top + r.bottom) / 2.0;
+        set_colour(cr, glyph);
+        cairo_set_line_width(cr, box == HTCLOSE ? 1.4 : 1.0);
+        if (box == HTCLOSE) {
+            cairo_move_to(cr, cx - 5, cy - 5);
+            cairo_line_to(cr, cx + 5, cy + 5);
+            cairo_move_to(cr, cx + 5, cy - 5);
+            cairo_line_to(cr, cx - 5, cy + 5);
+        } else {
+            cairo_move_to(cr, cx - 5, cy + 0.5);
+            cairo_line_to(cr, cx + 5, cy + 0.5);
+        }
+        cairo_stroke(cr);
+    }
+
+    void paint_frame_into(cairo_t* cr, const Window& w)
+    {
+        RECT const& m = w.margins;
+        int const width = w.width();
+        int const height = w.height();
+        FrameLook const& look = w.frame_active ? k_active_look : k_inactive_look;
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        fill(cr, { 0, 0, width, m.top }, look.face);
+        fill(cr, { 0, height - m.bottom, width, height }, look.face);
+        fill(cr, { 0, m.top, m.left, height - m.bottom }, look.face);
+        fill(cr, { width - m.right, m.top, width, height - m.bottom }, look.face);
+        cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+        outline(cr, { 0, 0, width, height }, look.edge);
+        if (!has_caption(w))
+            return;
+        paint_title(cr, w, look.text);
+        paint_box(cr, w, HTMINBUTTON, look);
+        paint_box(cr, w, HTCLOSE, look);
+    }
+
+    bool frame_is_empty(const Window& w)
+    {
+        RECT const& m = w.margins;
+        return m.left == 0 && m.top == 0 && m.right == 0 && m.bottom == 0;
+    }
+
+    void capture_backend_mouse(bool capture)
+    {
+        if (!state().capture)
+            display_backend().capture_mouse(capture);
+    }
+
+    // A new drag or press replaces whatever ran before and takes the mouse from its capture.
+    void take_mouse()
+    {
+        end_frame_track();
+        if (state().capture)
+            ReleaseCapture();
+    }
+
+} // namespace
+
+bool has_caption(const Window& window)
+{
+    return window.margins.top > window.margins.bottom;
+}
+
+RECT caption_rect(const Window& window)
+{
+    if (!has_caption(window))
+        return {};
+    return { 0, 0, window.width(), window.margins.top };
+}
+
+RECT caption_box_rect(const Window& window, UINT box)
+{
+    if (!has_box(window, box))
+        return {};
+    RECT const caption = caption_rect(window);
+    int right = caption.right - 1;
+    if (box == HTMINBUTTON)
+        right -= k_box_width;
+    RECT const r { right - k_box_width, caption.top + 1, right, caption.bottom - 2 };
+    if (r.left < window.margins.left || IsRectEmpty(&r))
+        return {};
+    return r;
+}
+
+UINT frame_hit_code(const Window& window, POINT screen)
+{
+    RECT const on_screen = window_rect_on_screen(window);
+    if (!point_in(on_screen, screen))
+        return HTNOWHERE;
+    POINT const p { screen.x - on_screen.left, screen.y - on_screen.top };
+    RECT const& m = window.margins;
+    RECT const client { m.left, m.top, m.left + window.client_width(),
+        m.top + window.client_height() };
+    if (point_in(client, p))
+        return HTCLIENT;
+    if (!point_in(caption_rect(window), p))
+        return HTBORDER;
+    for (UINT box : { UINT { HTCLOSE }, UINT { HTMINBUTTON } }) {
+        if (point_in(caption_box_rect(window, box), p))
+            return box;
+    }
+    return HTCAPTION;
+}
+
+void paint_frame(Window& top)
+{
+    if (!top.surface || top.is_child() || frame_is_empty(top))
+        return;
+    std::unique_ptr<cairo_t, CairoDeleter> cr(cairo_create(top.surface->cairo_surface()));
+    if (cairo_status(cr.get()) != CAIRO_STATUS_SUCCESS)
+        return;
+    paint_frame_into(cr.get(), top);
+    cairo_surface_flush(top.surface->cairo_surface());
+}
+
+void repaint_frame(HWND hwnd)
+{
+    Window* w = find(hwnd);
+    if (!w || w->is_child() || !w->surface || frame_is_empty(*w))
+        return;
+    paint_frame(*w);
+    present(*w, nullptr);
+}
+
+bool begin_frame_move(HWND hwnd)
+{
+    auto& s = state();
+    Window* w = find(hwnd);
+    if (!w || w->is_child() || w->iconic() || !w->visible() || !s.buttons[0])
+        return false;
+    take_mouse();
+    w = find(hwnd);
+    if (!w)
+        return false;
+    FrameTrack track;
+    track.kind = FrameTrack::Kind::Move;
+    track.hwnd = hwnd;
+    track.grab = { s.cursor_pos.x - w->rect.left, s.cursor_pos.y - w->rect.top };
+    track.start = w->rect;
+    s.frame_track = track;
+    capture_backend_mouse(true);
+    call_proc(hwnd, WM_ENTERSIZEMOVE, 0, 0);
+    return true;
+}
+
+bool begin_box_press(HWND hwnd, UINT box)
+{
+    auto& s = state();
+    Window* w = find(hwnd);
+    RECT const r = w ? caption_box_rect(*w, box) : RECT {};
+    if (IsRectEmpty(&r) || !s.buttons[0])
+        return false;
+    take_mouse();
+    FrameTrack track;
+    track.kind = FrameTrack::Kind::Box;
+    track.hwnd = hwnd;
+    track.box = box;
+    track.pushed = true;
+    s.frame_track = track;
+    capture_backend_mouse(true);
+    repaint_frame(hwnd);
+    return true;
+}
+
+void move_with_pointer(POINT screen)
+{
+    auto const& track = state().frame_track;
+    Window* w = find(track.hwnd);
+    if (track.kind != FrameTrack::Kind::Move || !w)
+        return;
+    RECT proposed { screen.x - track.grab.x, screen.y - track.grab.y, 0, 0 };
+    proposed.right = proposed.left + w->width();
+    proposed.bottom = proposed.top + w->height();
+    if (proposed.left == w->rect.left && proposed.top == w->rect.top)
+        return;
+    HWND const hwnd = track.hwnd;
+    call_proc(hwnd, WM_MOVING, 0, reinterpret_cast<LPARAM>(&proposed));
+    SetWindowPos(hwnd, nullptr, proposed.left, proposed.top, 0, 0,
+        SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void set_box_pushed(bool pushed)
+{
+    auto& track = state().frame_track;
+    if (track.kind != FrameTrack::Kind::Box || track.pushed == pushed)
+        return;
+    track.pushed = pushed;
+    repaint_frame(track.hwnd);
+}
+
+void end_frame_track(bool restore)
+{
+    auto& s = state();
+    FrameTrack const track = s.frame_track;
+    if (track.kind == FrameTrack::Kind::None)
+        return;
+    s.frame_track = {};
+    capture_backend_mouse(false);
+    if (!find(track.hwnd))
+        return;
+    if (track.kind == FrameTrack::Kind::Box) {
+        repaint_frame(track.hwnd);
+        return;
+    }
+    if (restore)
+        SetWindowPos(track.hwnd, nullptr, track.start.left, track.start.top, 0, 0,
+            SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    if (find(track.hwnd))
+        call_proc(track.hwnd, WM_EXITSIZEMOVE, 0, 0);
+}
+
+} // namespace platform::win
