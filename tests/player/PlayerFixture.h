@@ -48,7 +48,8 @@ protected:
     void TearDown() override;
 
     static platform::TestDesktop& desktop() { return platform::TestDesktop::the(); }
-    static void pump() { desktop().run_until_idle(); }
+    // Dispatches everything queued, with the PreTranslateMessage walk a message loop makes.
+    static void pump() { platform::pump_until_idle(); }
 
     // Writes bytes to a file in the scratch folder; its full path.
     std::wstring write_file(const std::string& name, const swf_test::Bytes& bytes);
