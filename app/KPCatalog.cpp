@@ -145,28 +145,33 @@ void CKPCatalog::Layout()
     }
 }
 
+std::unique_ptr<Gdiplus::Bitmap> CKPCatalog::render_content()
+{
+    const int width = m_rect.X + m_rect.Width;
+    const int height = m_rect.Y + content_height();
+    if (width <= 0 || height <= 0)
+        return nullptr;
+    auto content = std::make_unique<Gdiplus::Bitmap>(width, height, PixelFormat32bppARGB);
+    // A content plane too large to allocate leaves the page's area to the owner's background.
+    if (content->GetLastStatus() != Gdiplus::Ok)
+        return nullptr;
+    Gdiplus::Graphics plane(content.get());
+    Gdiplus::SolidBrush white { Gdiplus::Color(kBackground) };
+    plane.FillRectangle(&white, Gdiplus::Rect(m_rect.X, m_rect.Y, m_rect.Width, height));
+    for (auto& [key, box] : m_mapPoints)
+        box->Draw(&plane, *box->GetRect());
+    return content;
+}
+
 BOOL CKPCatalog::Draw(Gdiplus::Graphics* g, const Gdiplus::Rect& clip)
 {
     if (!meets_clip(clip) || !m_bVisible)
         return FALSE;
-    const int x = m_rect.X;
-    const int y = m_rect.Y;
-    const int width = x + m_rect.Width;
-    const int height = y + content_height();
-    if (width > 0 && height > 0) {
-        auto content = std::make_unique<Gdiplus::Bitmap>(width, height, PixelFormat32bppARGB);
-        {
-            Gdiplus::Graphics plane(content.get());
-            Gdiplus::SolidBrush white { Gdiplus::Color(kBackground) };
-            plane.FillRectangle(&white, Gdiplus::Rect(x, y, m_rect.Width, height));
-            for (auto& [key, box] : m_mapPoints)
-                box->Draw(&plane, *box->GetRect());
-        }
-        Gdiplus::Rect visible;
-        if (Gdiplus::Rect::Intersect(visible, m_rect, clip)) {
-            g->DrawImage(content.get(), visible.X, visible.Y, visible.X,
-                visible.Y + m_scroll.position(), visible.Width, visible.Height, Gdiplus::UnitPixel);
-        }
+    Gdiplus::Rect visible;
+    auto content = render_content();
+    if (content && Gdiplus::Rect::Intersect(visible, m_rect, clip)) {
+        g->DrawImage(content.get(), visible.X, visible.Y, visible.X,
+            visible.Y + m_scroll.position(), visible.Width, visible.Height, Gdiplus::UnitPixel);
     }
     DrawBorder(g);
     m_scroll.Draw(g, clip);

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 
 // Boxes of 153 x 43, keyed by a running number over all points in catalogue order. Their rects
 // are content coordinates (scroll position 0): mouse points are moved down by the scroll position
@@ -54,6 +55,8 @@ private:
 
     int gap();
     int content_height();
+    // The whole content at scroll position 0, or null when it cannot be made.
+    std::unique_ptr<Gdiplus::Bitmap> render_content();
     // Invalidates `item`'s area on the owner the way a box computes it, at the current position.
     void invalidate_scrolled(CItem* item);
 };

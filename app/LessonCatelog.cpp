@@ -8,6 +8,7 @@
 #include <tinyxml.h>
 
 #include <algorithm>
+#include <functional>
 #include <iterator>
 #include <memory>
 
@@ -124,8 +125,9 @@ void CLessonCatelog::SetRect(const Gdiplus::Rect& r)
     Layout();
 }
 
-void CLessonCatelog::Layout()
+void CLessonCatelog::walk_cells(const std::function<void(CLesson*, const Gdiplus::Rect&)>& visit)
 {
+    // Indices 0 to n - 1 in turn; an index without a tile takes no cell.
     const int c = column_count();
     const int left = m_rect.X + GetLeftMargin();
     int cx = left;
@@ -135,7 +137,7 @@ void CLessonCatelog::Layout()
         auto found = m_mapLessons.find(i);
         if (found == m_mapLessons.end())
             continue;
-        found->second->SetRect(Gdiplus::Rect(cx, cy, kTileWidth, kTileHeight));
+        visit(found->second, Gdiplus::Rect(cx, cy, kTileWidth, kTileHeight));
         if ((i + 1) % c == 0) {
             cx = left;
             cy += kRowPitch;
@@ -145,44 +147,37 @@ void CLessonCatelog::Layout()
     }
 }
 
+void CLessonCatelog::Layout()
+{
+    walk_cells([](CLesson* tile, const Gdiplus::Rect& cell) { tile->SetRect(cell); });
+}
+
+std::unique_ptr<Gdiplus::Bitmap> CLessonCatelog::render_content()
+{
+    const int width = m_rect.X + m_rect.Width;
+    const int height = GetContentBottom();
+    if (width <= 0 || height <= 0)
+        return nullptr;
+    auto content = std::make_unique<Gdiplus::Bitmap>(width, height, PixelFormat32bppARGB);
+    // A content plane too large to allocate leaves the grid's area to the owner's background.
+    if (content->GetLastStatus() != Gdiplus::Ok)
+        return nullptr;
+    Gdiplus::Graphics plane(content.get());
+    Gdiplus::SolidBrush white { Gdiplus::Color(kBackground) };
+    plane.FillRectangle(&white, Gdiplus::Rect(m_rect.X, m_rect.Y, m_rect.Width, height));
+    walk_cells([&plane](CLesson* tile, const Gdiplus::Rect& cell) { tile->Draw(&plane, cell); });
+    return content;
+}
+
 BOOL CLessonCatelog::Draw(Gdiplus::Graphics* g, const Gdiplus::Rect& clip)
 {
     if (!meets_clip(clip) || !m_bVisible)
         return FALSE;
-    const int x = m_rect.X;
-    const int y = m_rect.Y;
-    const int width = x + m_rect.Width;
-    const int height = GetContentBottom();
-    if (width > 0 && height > 0) {
-        auto content = std::make_unique<Gdiplus::Bitmap>(width, height, PixelFormat32bppARGB);
-        {
-            Gdiplus::Graphics plane(content.get());
-            Gdiplus::SolidBrush white { Gdiplus::Color(kBackground) };
-            plane.FillRectangle(&white, Gdiplus::Rect(x, y, m_rect.Width, height));
-            // The same walk as the layout: each tile is clipped to its own cell.
-            const int c = column_count();
-            const int left = x + GetLeftMargin();
-            int cx = left;
-            int cy = y + kFirstRowTop;
-            const int n = static_cast<int>(m_mapLessons.size());
-            for (int i = 0; i < n; ++i) {
-                auto found = m_mapLessons.find(i);
-                if (found == m_mapLessons.end())
-                    continue;
-                found->second->Draw(&plane, Gdiplus::Rect(cx, cy, kTileWidth, kTileHeight));
-                if ((i + 1) % c == 0) {
-                    cx = left;
-                    cy += kRowPitch;
-                } else {
-                    cx += kCellWidth;
-                }
-            }
-        }
-        Gdiplus::Rect visible;
-        if (Gdiplus::Rect::Intersect(visible, m_rect, clip)) {
-            g->DrawImage(content.get(), visible.X, visible.Y, visible.X,
-                visible.Y + m_scroll.position(), visible.Width, visible.Height, Gdiplus::UnitPixel);
-        }
+    Gdiplus::Rect visible;
+    auto content = render_content();
+    if (content && Gdiplus::Rect::Intersect(visible, m_rect, clip)) {
+        g->DrawImage(content.get(), visible.X, visible.Y, visible.X,
+            visible.Y + m_scroll.position(), visible.Width, visible.Height, Gdiplus::UnitPixel);
     }
     DrawBorder(g);
     m_scroll.Draw(g, clip);

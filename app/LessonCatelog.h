@@ -9,7 +9,9 @@
 #include "platform/base/Types.h"
 #include "platform/gdiplus/GdiPlus.h"
 
+#include <functional>
 #include <map>
+#include <memory>
 
 // Tiles of 204 x 296 in cells of 222 x 314, as many columns as the width allows, centred left of
 // the scroll bar. The tiles' rects are content coordinates (scroll position 0): mouse points are
@@ -55,6 +57,10 @@ private:
     void EnsureSelectedVisible();
 
     int column_count();
+    // Visits every tile that has a cell, with the cell, in index order.
+    void walk_cells(const std::function<void(CLesson*, const Gdiplus::Rect&)>& visit);
+    // The whole content at scroll position 0, or null when it cannot be made.
+    std::unique_ptr<Gdiplus::Bitmap> render_content();
     // Frees every tile and forgets the hover item and selection that pointed at them.
     void clear_tiles();
     // Invalidates `item`'s area on the owner the way a tile computes it, at the current position.

@@ -486,3 +486,16 @@ TEST(LessonCatelog, LoadingAgainRebuildsTheTilesAndForgetsTheOldSelection)
     key(VK_DOWN);
     EXPECT_EQ(g.grid.m_pSelected, g.tile(0));
 }
+
+TEST(LessonCatelog, AContentPlaneTooLargeToDrawLeavesTheAreaToTheOwner)
+{
+    // 300 lessons in 60 rows: a content plane taller than a drawing surface may be.
+    add_catalogue(catalogue(lessons(300)));
+    Grid g;
+    ASSERT_EQ(g.grid.m_mapLessons.size(), 300u);
+    EXPECT_EQ(g.owner.pixel(12, 300), PageOwner::kBackground);
+    EXPECT_EQ(g.owner.pixel(5, 300), kBorder);
+    key(VK_DOWN);
+    key(VK_DOWN);
+    EXPECT_EQ(g.grid.m_pSelected, g.tile(5));
+}
