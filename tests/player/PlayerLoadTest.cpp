@@ -328,4 +328,47 @@ TEST_F(PlayerLoad, DeletingALivePlayerStillRunsItsCleanUp)
     pump();
 }
 
+TEST_F(PlayerLoad, WithoutAMovieControlThePlayerClosesItself)
+{
+    platform::DialogTemplate bare = *platform::find_dialog_template(IDD_CARTOONPLAY_DIALOG);
+    bare.items.clear();
+    platform::register_dialog_template(IDD_CARTOONPLAY_DIALOG, bare);
+    open_player(write_file("data", build_movie(60)), 10, 30);
+
+    EXPECT_EQ(m_owner.messages, std::vector<UINT> { WM_PLAYER_CLOSED });
+    EXPECT_EQ(m_player->m_pFlash, nullptr);
+    EXPECT_EQ(m_player->m_pProgress, nullptr);
+    EXPECT_EQ(m_player->m_pWatermark, nullptr);
+    deliver(); // a late completion finds no control and does nothing
+    EXPECT_EQ(m_owner.messages, std::vector<UINT> { WM_PLAYER_CLOSED });
+}
+
+TEST_F(PlayerLoad, PaintsTheLoadingAnimationUntilTheMovieIsShown)
+{
+    open_player(write_file("data", build_movie(60)), 10, 30);
+    m_player->ShowWindow(SW_SHOW); // only to look at it
+    desktop().advance(PLAYER_LOADING_INTERVAL_MS);
+    EXPECT_EQ(m_player->m_nGifTick, 1u);
+    CRect client;
+    m_player->GetClientRect(&client);
+    const POINT corner = to_screen(m_player->m_hWnd, 5, 5);
+    const POINT centre = to_screen(m_player->m_hWnd, client.Width() / 2, client.Height() / 2);
+    EXPECT_EQ(desktop().screen_pixel(corner), 0xFFFFFFFFu) << "white around the animation";
+    bool pictureDrawn = false;
+    for (int dy = -30; dy <= 30 && !pictureDrawn; dy += 3)
+        for (int dx = -30; dx <= 30 && !pictureDrawn; dx += 3)
+            pictureDrawn = desktop().screen_pixel({ centre.x + dx, centre.y + dy }) != 0xFFFFFFFFu;
+    EXPECT_TRUE(pictureDrawn) << "the 100 x 100 picture sits in the middle";
+
+    m_player->SendMessage(WM_TOGGLE_FULLSCREEN, 0, 0);
+    desktop().advance(PLAYER_LOADING_INTERVAL_MS);
+    EXPECT_EQ(desktop().screen_pixel({ 5, 5 }), 0xFF000000u) << "black in full screen";
+    m_player->SendMessage(WM_TOGGLE_FULLSCREEN, 0, 0);
+
+    deliver();
+    const UINT ticks = m_player->m_nGifTick;
+    desktop().advance(10 * PLAYER_LOADING_INTERVAL_MS);
+    EXPECT_EQ(m_player->m_nGifTick, ticks) << "the animation timer ends at the start of play";
+}
+
 } // namespace
