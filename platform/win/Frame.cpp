@@ -22,15 +22,16 @@ namespace {
 
     struct FrameLook {
         std::uint32_t face;
-        std::uint32_t edge;
+        std::uint32_t edge; // the window's outer edge
+        std::uint32_t inner_edge; // around the client area
         std::uint32_t text;
         std::uint32_t glyph;
         std::uint32_t pushed_face;
     };
-    constexpr FrameLook k_active_look { 0xFFD9E6F5, 0xFF3C6EA8, 0xFF000000, 0xFF1E1E1E,
+    constexpr FrameLook k_active_look { 0xFFD9E6F5, 0xFF3C6EA8, 0xFFA9BDD6, 0xFF000000, 0xFF1E1E1E,
         0xFFAFC3DB };
-    constexpr FrameLook k_inactive_look { 0xFFEEEEEE, 0xFFA0A0A0, 0xFF7A7A7A, 0xFF7A7A7A,
-        0xFFD0D0D0 };
+    constexpr FrameLook k_inactive_look { 0xFFEEEEEE, 0xFFA0A0A0, 0xFFC8C8C8, 0xFF7A7A7A,
+        0xFF7A7A7A, 0xFFD0D0D0 };
     constexpr std::uint32_t k_pushed_close_face = 0xFFC42B1C;
     constexpr std::uint32_t k_pushed_close_glyph = 0xFFFFFFFF;
 
@@ -182,6 +183,9 @@ namespace {
         fill(cr, { width - m.right, m.top, width, height - m.bottom }, look.face);
         cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
         outline(cr, { 0, 0, width, height }, look.edge);
+        if (m.left > 1 && m.top > 1 && m.right > 1 && m.bottom > 1)
+            outline(cr, { m.left - 1, m.top - 1, width - m.right + 1, height - m.bottom + 1 },
+                look.inner_edge);
         if (!has_caption(w))
             return;
         paint_title(cr, w, look.text);
