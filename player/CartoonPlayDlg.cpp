@@ -163,7 +163,7 @@ LRESULT CCartoonPlayDlg::OnMovieReady(WPARAM, LPARAM lParam)
 
 void CCartoonPlayDlg::OnReadyStateChange(LONG newState)
 {
-    if (!is_window(m_pFlash))
+    if (m_bClosed || !is_window(m_pFlash))
         return;
     if (newState == READY_STATE_COMPLETE) {
         _OnLoadFlashCompletely();
@@ -241,7 +241,7 @@ void CCartoonPlayDlg::OnTimer(UINT_PTR nIDEvent)
     DeleteFileW(m_playData.m_strFilePath.GetString());
     if (nIDEvent == PLAYER_TIMER_LOAD_TIMEOUT) {
         KillTimer(nIDEvent);
-        if (!m_bStartPosted)
+        if (!m_bStartPosted && !m_bClosed)
             CloseForFailedLoad();
         return;
     }
@@ -330,6 +330,7 @@ BOOL CCartoonPlayDlg::OnEraseBkgnd(CDC* pDC)
 void CCartoonPlayDlg::OnCancel()
 {
     KillTimer(PLAYER_TIMER_LOAD_TIMEOUT);
+    m_bClosed = TRUE;
     if (CWnd* owner = GetParent())
         owner->PostMessage(WM_PLAYER_CLOSED, 0, 0);
     CDialogEx::OnCancel();

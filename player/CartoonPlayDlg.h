@@ -84,4 +84,7 @@ private:
     void RenewPlayTimer();
     // Ends a player whose movie cannot be loaded the way a user close does.
     void CloseForFailedLoad();
+
+    // Set once the player has told its owner that it closed: later ready reports are ignored.
+    BOOL m_bClosed { FALSE };
 };

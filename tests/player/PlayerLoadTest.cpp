@@ -371,4 +371,30 @@ TEST_F(PlayerLoad, PaintsTheLoadingAnimationUntilTheMovieIsShown)
     EXPECT_EQ(m_player->m_nGifTick, ticks) << "the animation timer ends at the start of play";
 }
 
+TEST_F(PlayerLoad, AMovieThatLoadsAfterTheUserClosedDoesNotHideTheOwner)
+{
+    open_player(write_file("data", build_movie(60)), 10, 30);
+    desktop().close_request(m_player->m_hWnd);
+    pump();
+    deliver();
+
+    EXPECT_EQ(m_owner.messages, std::vector<UINT> { WM_PLAYER_CLOSED });
+    EXPECT_TRUE(m_owner.IsWindowVisible());
+    EXPECT_FALSE(m_player->IsWindowVisible());
+}
+
+TEST_F(PlayerLoad, ALateFailureAfterTheTimeoutIsNotReportedTwice)
+{
+    platform::set_movie_ready_mode(platform::MovieReadyMode::Never);
+    load(60, 10, 30);
+    desktop().advance(PLAYER_LOAD_TIMEOUT_MS + 100);
+    ASSERT_EQ(m_owner.messages, std::vector<UINT> { WM_PLAYER_CLOSED });
+
+    platform::fire_control_event(*m_player->m_pFlash, -609, { platform::Variant::from_long(0) });
+    platform::fire_control_event(*m_player->m_pFlash, -609, { platform::Variant::from_long(4) });
+    pump();
+    EXPECT_EQ(m_owner.messages, std::vector<UINT> { WM_PLAYER_CLOSED });
+    EXPECT_TRUE(m_owner.IsWindowVisible());
+}
+
 } // namespace
