@@ -109,17 +109,16 @@ namespace {
         cairo_stroke(cr);
     }
 
-    void paint_title(cairo_t* cr, const Window& w, std::uint32_t colour)
+    using LayoutPtr = std::unique_ptr<PangoLayout, LayoutDeleter>;
+
+    // One line of the window text, ellipsized at its end to fit `width` pixels.
+    LayoutPtr title_layout(cairo_t* cr, const Window& w, int width)
     {
-        RECT const area = title_rect(w);
-        int const width = area.right - area.left;
-        if (w.text.empty() || width <= 0)
-            return;
-        std::unique_ptr<PangoLayout, LayoutDeleter> layout(pango_cairo_create_layout(cr));
+        LayoutPtr layout(pango_cairo_create_layout(cr));
         std::unique_ptr<PangoFontDescription, FontDeleter> font(
             pango_font_description_from_string(k_title_font));
         if (!layout || !font)
-            return;
+            return nullptr;
         pango_cairo_context_set_resolution(pango_layout_get_context(layout.get()), 96.0);
         pango_layout_context_changed(layout.get());
         pango_layout_set_font_description(layout.get(), font.get());
@@ -128,6 +127,18 @@ namespace {
         pango_layout_set_ellipsize(layout.get(), PANGO_ELLIPSIZE_END);
         std::string const text = title_utf8(w.text);
         pango_layout_set_text(layout.get(), text.c_str(), static_cast<int>(text.size()));
+        return layout;
+    }
+
+    void paint_title(cairo_t* cr, const Window& w, std::uint32_t colour)
+    {
+        RECT const area = title_rect(w);
+        int const width = area.right - area.left;
+        if (w.text.empty() || width <= 0)
+            return;
+        LayoutPtr layout = title_layout(cr, w, width);
+        if (!layout)
+            return;
         int text_width = 0;
         int text_height = 0;
         pango_layout_get_pixel_size(layout.get(), &text_width, &text_height);

@@ -156,10 +156,10 @@ namespace {
         return static_cast<UINT>(SendMessageW(hwnd, WM_NCHITTEST, 0, point_param(screen)));
     }
 
-    bool is_non_client(UINT hit)
+    // HTERROR and HTTRANSPARENT: the window takes no mouse message at that point.
+    bool refuses_input(UINT hit)
     {
-        return hit != HTCLIENT && hit != static_cast<UINT>(HTERROR)
-            && hit != static_cast<UINT>(HTTRANSPARENT);
+        return hit == static_cast<UINT>(HTERROR) || hit == static_cast<UINT>(HTTRANSPARENT);
     }
 
     // The client message for the event; 0 for a button the window system does not know.
@@ -227,6 +227,18 @@ namespace {
         push(track.hwnd, WM_NCLBUTTONUP, hit, point_param(screen), screen, false, hit);
     }
 
+    void route_wheel(const InputEvent& event, POINT screen)
+    {
+        auto& s = state();
+        HWND target = s.focus ? s.focus : s.active;
+        Window* w = find(target);
+        if (!w || !enabled_with_ancestors(*w))
+            return;
+        WPARAM wParam = MAKEWPARAM(static_cast<WORD>(key_flags(event)),
+            static_cast<WORD>(static_cast<SHORT>(event.wheel_delta)));
+        push(target, WM_MOUSEWHEEL, wParam, point_param(screen), screen, false);
+    }
+
     void route_mouse(const InputEvent& event)
     {
         auto& s = state();
@@ -237,18 +249,10 @@ namespace {
             s.buttons[index] = true;
         if (event.kind == Kind::MouseUp && index >= 0)
             s.buttons[index] = false;
-
         if (event.kind == Kind::MouseWheel) {
-            HWND target = s.focus ? s.focus : s.active;
-            Window* w = find(target);
-            if (!w || !enabled_with_ancestors(*w))
-                return;
-            WPARAM wParam = MAKEWPARAM(static_cast<WORD>(key_flags(event)),
-                static_cast<WORD>(static_cast<SHORT>(event.wheel_delta)));
-            push(target, WM_MOUSEWHEEL, wParam, point_param(screen), screen, false);
+            route_wheel(event, screen);
             return;
         }
-
         // A box released earlier whose WM_NCLBUTTONUP was handled without DefWindowProcW.
         if (s.frame_track.released)
             end_frame_track();
@@ -264,7 +268,7 @@ namespace {
             return;
         }
         Window* w = find(under);
-        if (!w || !enabled_with_ancestors(*w) || (hit != HTCLIENT && !is_non_client(hit)))
+        if (!w || !enabled_with_ancestors(*w) || refuses_input(hit))
             return;
         deliver_mouse(event, under, screen, hit, false);
     }
