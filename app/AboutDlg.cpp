@@ -7,15 +7,15 @@
 
 #include <string>
 
-const wchar_t* const CAboutDlg::kWebDomain = L"qizhi.test";
-const wchar_t* const CAboutDlg::kWebAddress = L"https://qizhi.test/";
+const wchar_t* const CAboutDlg::kWebDomain = L"qz.test";
+const wchar_t* const CAboutDlg::kWebAddress = L"https://qz.test/";
 // 晨星棋趣工作室
 const wchar_t* const CAboutDlg::kMakerName = L"\u6668\u661F\u68CB\u8DA3\u5DE5\u4F5C\u5BA4";
-// "版权所有 © 2024 晨星棋趣 官网：" + 15 blanks (the link) + "保留所有权利"
+// "版权所有  官方网址：" + 15 blanks (under the link) + "© 2024 晨星棋趣工作室"
 const wchar_t* const CAboutDlg::kRightsNotice
-    = L"\u7248\u6743\u6240\u6709 \u00A9 2024 \u6668\u661F\u68CB\u8DA3 \u5B98\u7F51\uFF1A"
+    = L"\u7248\u6743\u6240\u6709  \u5B98\u65B9\u7F51\u5740\uFF1A"
       L"               "
-      L"\u4FDD\u7559\u6240\u6709\u6743\u5229";
+      L"\u00A9 2024 \u6668\u661F\u68CB\u8DA3\u5DE5\u4F5C\u5BA4";
 
 namespace {
 

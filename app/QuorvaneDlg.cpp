@@ -321,6 +321,12 @@ HCURSOR CQuorvaneDlg::OnQueryDragIcon()
     return reinterpret_cast<HCURSOR>(m_hIcon);
 }
 
+BOOL CQuorvaneDlg::DestroyWindow()
+{
+    DestroyPlayer();
+    return CDialogEx::DestroyWindow();
+}
+
 void CQuorvaneDlg::OnDestroy()
 {
     DestroyPlayer();

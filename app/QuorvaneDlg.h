@@ -35,6 +35,9 @@ public:
     BOOL PreTranslateMessage(MSG* pMsg) override;
     // WM_KEYDOWN of Esc returns 0 unprocessed, however it arrives.
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // Ends the player first: the window system destroys owned windows before their owner's
+    // WM_DESTROY, and a completion still queued for the player would go with its window.
+    BOOL DestroyWindow() override;
 
     // Enables or disables the tabs and the pages (never the close and minimize buttons).
     void EnableItems(BOOL bEnable);
