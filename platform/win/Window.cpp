@@ -1076,8 +1076,6 @@ BOOL SetWindowPos(HWND hwnd, HWND insert_after, int x, int y, int cx, int cy, UI
                 s.backend->move_surface(w->backend_surface, rect);
             if (w->is_layered())
                 present_layered_change(*w);
-            else if (!resized && !frame_changed)
-                present_moved(*w);
         } else if ((flags & SWP_NOREDRAW) == 0 || resized) {
             invalidate(*w, nullptr, true, true);
         }
@@ -1088,6 +1086,11 @@ BOOL SetWindowPos(HWND hwnd, HWND insert_after, int x, int y, int cx, int cy, UI
         send_size(hwnd, w->iconic() ? SIZE_MINIMIZED : SIZE_RESTORED);
     if ((flags & SWP_NOMOVE) == 0)
         send_move(hwnd);
+    // After WM_MOVE, so owned layered popups the owner moves along are blended where they went.
+    Window* after_move = find(hwnd);
+    if (moved && !resized && !frame_changed && after_move && !after_move->is_child()
+        && !after_move->is_layered())
+        present_moved(*after_move);
     if ((flags & SWP_SHOWWINDOW) != 0)
         show(hwnd);
     if ((flags & SWP_HIDEWINDOW) != 0)

@@ -302,6 +302,38 @@ TEST_F(NonClient, CaptionDragMovesTheWindowByThePointersTravel)
     EXPECT_FALSE(desk().backend().mouse_captured());
 }
 
+TEST_F(NonClient, DraggedWindowIsPresentedWithItsLayeredPopupsWhereTheyAre)
+{
+    HWND w = make_popup(k_rect, k_dialog_style);
+    HWND popup = make_popup({ 300, 250, 340, 290 }, WS_POPUP, w, WS_EX_LAYERED);
+    set_handler(popup, [](HWND h, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
+        if (m != WM_PAINT)
+            return std::nullopt;
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(h, &ps);
+        HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+        FillRect(dc, &ps.rcPaint, red);
+        DeleteObject(red);
+        EndPaint(h, &ps);
+        return 0;
+    });
+    SetLayeredWindowAttributes(popup, 0, 255, LWA_ALPHA);
+    ShowWindow(popup, SW_SHOWNA);
+    desk().run_until_idle();
+    POINT const grab = on_screen(k_caption);
+    desk().mouse_down(grab);
+    desk().mouse_move({ grab.x + 50, grab.y });
+    desk().mouse_up({ grab.x + 50, grab.y });
+    desk().run_until_idle();
+    auto const ids = desk().backend().surfaces_topmost_first();
+    ASSERT_EQ(ids.size(), 1u); // the popup is blended into its owner's surface
+    auto const* shown = desk().backend().surface(ids.front());
+    ASSERT_TRUE(shown);
+    auto shown_pixel = [&](int x, int y) { return shown->pixels[y * shown->width + x]; };
+    EXPECT_EQ(shown_pixel(155, 155), 0xFFFF0000u); // the popup, now 150 px into the window
+    EXPECT_NE(shown_pixel(220, 155), 0xFFFF0000u); // where it was inside the window before
+}
+
 TEST_F(NonClient, EscapeCancelsADragAndPutsTheWindowBack)
 {
     HWND w = make_popup(k_rect, k_dialog_style);
