@@ -295,10 +295,19 @@ void SdlBackend::show_surface(SurfaceId id, bool visible)
     SDL_Window* sdl_window = window(id);
     if (!sdl_window)
         return;
-    if (visible)
-        SDL_ShowWindow(sdl_window);
-    else
+    if (!visible) {
         SDL_HideWindow(sdl_window);
+        return;
+    }
+    SDL_ShowWindow(sdl_window);
+    if (SDL_GetWindowFlags(sdl_window) & SDL_WINDOW_MINIMIZED)
+        SDL_RestoreWindow(sdl_window);
+}
+
+void SdlBackend::minimize_surface(SurfaceId id)
+{
+    if (SDL_Window* sdl_window = window(id))
+        SDL_MinimizeWindow(sdl_window);
 }
 
 void SdlBackend::raise_surface(SurfaceId id)
@@ -491,6 +500,10 @@ void SdlBackend::translate_window_event(const SDL_Event& event, std::vector<Inpu
         return;
     case SDL_WINDOWEVENT_SIZE_CHANGED:
         input.kind = InputEvent::Kind::Expose;
+        out.push_back(input);
+        return;
+    case SDL_WINDOWEVENT_RESTORED:
+        input.kind = InputEvent::Kind::Restore;
         out.push_back(input);
         return;
     default:

@@ -48,6 +48,7 @@ public:
     void destroy_surface(SurfaceId id) override;
     void move_surface(SurfaceId id, const RECT& screen_rect) override;
     void show_surface(SurfaceId id, bool visible) override;
+    void minimize_surface(SurfaceId id) override;
     void raise_surface(SurfaceId id) override;
     void set_title(SurfaceId id, const std::string& title_utf8) override;
     void present(SurfaceId id, const RECT& dirty, const std::uint32_t* pixels, int width,

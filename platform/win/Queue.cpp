@@ -157,6 +157,9 @@ namespace {
             return msg;
         if (auto msg = take_input(filter, min, max, remove))
             return msg;
+        // Routing the display's events may have posted (a close or restore request).
+        if (auto msg = take_posted(filter, min, max, remove))
+            return msg;
         if (auto msg = take_paint(filter, min, max))
             return msg;
         return take_timer(filter, min, max, remove);

@@ -197,6 +197,15 @@ namespace {
         }
     }
 
+    // The display keeps an iconified window's surface (a task bar entry) rather than hiding it.
+    void iconify_backend(Window& w)
+    {
+        auto& s = state();
+        if (w.is_child() || !w.backend_surface || !s.backend || !w.backend_shown)
+            return;
+        s.backend->minimize_surface(w.backend_surface);
+    }
+
     void hide(HWND hwnd)
     {
         Window* w = find(hwnd);
@@ -266,7 +275,7 @@ namespace {
         if (!w)
             return;
         w->style |= WS_MINIMIZE;
-        show_backend(*w, false);
+        iconify_backend(*w);
         if (w->is_layered())
             present_layered_change(*w);
         drop_focus_from(hwnd);
@@ -285,6 +294,7 @@ namespace {
         if (!w || !w->iconic())
             return;
         w->style &= ~static_cast<DWORD>(WS_MINIMIZE);
+        w->backend_shown = false; // showing again brings an iconified surface back
         if (w->visible())
             show_backend(*w, true);
         invalidate(*w, nullptr, true, true);

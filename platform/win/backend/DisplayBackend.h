@@ -29,8 +29,9 @@ struct InputEvent {
         KeyDown,
         KeyUp,
         CloseRequest, // the user asked to close the surface (window manager close box)
-        Expose,       // the surface lost its pixels and wants them presented again
-        Quit,         // the session ends
+        Restore, // the user brought an iconified surface back (task bar, window manager)
+        Expose, // the surface lost its pixels and wants them presented again
+        Quit, // the session ends
     };
     enum class Button {
         None,
@@ -40,11 +41,11 @@ struct InputEvent {
     };
     Kind kind { Kind::MouseMove };
     SurfaceId surface { 0 }; // the surface the event happened on (0 when none)
-    int x { 0 };             // pointer position in the surface's own pixels
+    int x { 0 }; // pointer position in the surface's own pixels
     int y { 0 };
     Button button { Button::None };
-    int wheel_delta { 0 };   // multiples of 120, positive away from the user
-    UINT virtual_key { 0 };  // VK_* code for key events
+    int wheel_delta { 0 }; // multiples of 120, positive away from the user
+    UINT virtual_key { 0 }; // VK_* code for key events
     bool alt { false };
     bool control { false };
     bool shift { false };
@@ -66,15 +67,19 @@ public:
     virtual void destroy_surface(SurfaceId id) = 0;
     // Moves and resizes a surface to a screen rectangle.
     virtual void move_surface(SurfaceId id, const RECT& screen_rect) = 0;
-    // Shows or hides a surface.
+    // Shows or hides a surface; showing an iconified surface restores it.
     virtual void show_surface(SurfaceId id, bool visible) = 0;
+    // Iconifies a shown surface; the display reports Restore when the user brings it back.
+    virtual void minimize_surface(SurfaceId id) = 0;
     // Puts a surface above all others.
     virtual void raise_surface(SurfaceId id) = 0;
     // Changes a surface's title.
     virtual void set_title(SurfaceId id, const std::string& title_utf8) = 0;
-    // Copies the dirty part of a window's pixels (32-bit ARGB, `stride` bytes a row) to the surface.
+    // Copies the dirty part of a window's pixels (32-bit ARGB, `stride` bytes a row) to the
+    // surface.
     virtual void present(SurfaceId id, const RECT& dirty, const std::uint32_t* pixels, int width,
-        int height, int stride) = 0;
+        int height, int stride)
+        = 0;
     // Appends every pending input event, without waiting.
     virtual void poll_events(std::vector<InputEvent>& out) = 0;
     // Waits up to `timeout_ms` (negative: for ever) for input or a wake(); true when woken early.

@@ -47,8 +47,18 @@ void HeadlessBackend::move_surface(SurfaceId id, const RECT& screen_rect)
 void HeadlessBackend::show_surface(SurfaceId id, bool visible)
 {
     auto it = m_surfaces.find(id);
-    if (it != m_surfaces.end())
-        it->second.visible = visible;
+    if (it == m_surfaces.end())
+        return;
+    it->second.visible = visible;
+    if (visible)
+        it->second.minimized = false;
+}
+
+void HeadlessBackend::minimize_surface(SurfaceId id)
+{
+    auto it = m_surfaces.find(id);
+    if (it != m_surfaces.end() && it->second.visible)
+        it->second.minimized = true;
 }
 
 void HeadlessBackend::raise_surface(SurfaceId id)

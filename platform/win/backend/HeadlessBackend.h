@@ -24,6 +24,7 @@ public:
         RECT rect {};
         std::string title;
         bool visible { false };
+        bool minimized { false };
         int width { 0 };
         int height { 0 };
         std::vector<std::uint32_t> pixels; // premultiplied ARGB32, width a row
@@ -39,6 +40,7 @@ public:
     void destroy_surface(SurfaceId id) override;
     void move_surface(SurfaceId id, const RECT& screen_rect) override;
     void show_surface(SurfaceId id, bool visible) override;
+    void minimize_surface(SurfaceId id) override;
     void raise_surface(SurfaceId id) override;
     void set_title(SurfaceId id, const std::string& title_utf8) override;
     void present(SurfaceId id, const RECT& dirty, const std::uint32_t* pixels, int width,

@@ -208,6 +208,33 @@ TEST_F(Windows, ShowHideMinimizeAndRestore)
     EXPECT_FALSE(IsWindowVisible(main));
 }
 
+TEST_F(Windows, MinimizeIconifiesTheSurfaceAndTheDisplayCanRestoreIt)
+{
+    HWND main = make_popup({ 0, 0, 300, 200 }, WS_POPUP);
+    ShowWindow(main, SW_SHOW);
+    desk().run_until_idle();
+    auto const surfaces = desk().backend().surfaces_topmost_first();
+    ASSERT_EQ(surfaces.size(), 1u);
+    platform::SurfaceId const id = surfaces.front();
+
+    ShowWindow(main, SW_MINIMIZE);
+    ASSERT_TRUE(IsIconic(main));
+    EXPECT_TRUE(desk().backend().surface(id)->minimized)
+        << "iconified, not hidden: a task bar entry stays";
+    EXPECT_TRUE(desk().backend().surface(id)->visible);
+
+    calls().clear();
+    platform::InputEvent restore;
+    restore.kind = platform::InputEvent::Kind::Restore;
+    restore.surface = id;
+    desk().backend().inject(restore);
+    desk().run_until_idle();
+    EXPECT_FALSE(IsIconic(main));
+    EXPECT_FALSE(desk().backend().surface(id)->minimized);
+    ASSERT_FALSE(calls_of(WM_SIZE).empty());
+    EXPECT_EQ(calls_of(WM_SIZE).back().wParam, static_cast<WPARAM>(SIZE_RESTORED));
+}
+
 TEST_F(Windows, ShowWithoutActivatingLeavesTheActiveWindow)
 {
     HWND main = make_popup({ 0, 0, 300, 200 });
