@@ -105,12 +105,6 @@ protected:
         return CPoint(
             item.m_rect.X + item.m_rect.Width / 2, item.m_rect.Y + item.m_rect.Height / 2);
     }
-    // A click later than any earlier one by more than the double-click time.
-    static void click(POINT screen)
-    {
-        desktop().advance(0);
-        desktop().click(screen);
-    }
 };
 
 } // namespace
@@ -191,7 +185,7 @@ TEST_F(EndToEnd, PlayAWholeLessonSeekGoFullScreenAndBackThenClose)
         EXPECT_EQ(player()->m_playData.m_nEndFrame, movie()->total_frames());
         EXPECT_FALSE(movie()->is_playing()) << "a whole lesson waits for its start button";
         EXPECT_EQ(movie()->frame(), 0);
-        click(stage_point(400, 450)); // the cartoon's start button
+        desktop().click(stage_point(400, 450)); // the cartoon's start button
     });
     play_on_until([] { return movie()->frame() > 36 && player()->m_pProgress->IsWindowEnabled(); });
     act([] {
@@ -201,14 +195,13 @@ TEST_F(EndToEnd, PlayAWholeLessonSeekGoFullScreenAndBackThenClose)
         const int target = movie()->total_frames() / 2;
         CRect rc;
         bar.GetClientRect(&rc);
-        click(on_screen(bar, bar.PosToX(target), rc.Height() / 2));
+        desktop().click(on_screen(bar, bar.PosToX(target), rc.Height() / 2));
     });
     act([] {
         const int target = movie()->total_frames() / 2;
         EXPECT_NEAR(movie()->frame(), target, 12);
         EXPECT_TRUE(movie()->is_playing());
         // A double click on the movie (away from any button) switches to full screen.
-        desktop().advance(1000);
         desktop().double_click(stage_point(200, 500));
     });
     act([] {
