@@ -147,26 +147,27 @@ namespace {
         std::uint32_t const alpha = (layered.layered_flags & LWA_ALPHA) != 0 ? layered.alpha : 255;
         int const dx = layered.rect.left - origin.x;
         int const dy = layered.rect.top - origin.y;
-        for (int y = 0; y < source.height(); ++y) {
-            int const ty = y + dy;
-            if (ty < 0 || ty >= target.height())
-                continue;
-            for (int x = 0; x < source.width(); ++x) {
-                int const tx = x + dx;
-                if (tx < 0 || tx >= target.width())
-                    continue;
-                std::uint32_t const s = unpremultiply(source.row(y)[x]);
+        // Only the rows and columns of the popup that land on the target are visited.
+        int const x_begin = std::max(0, -dx);
+        int const x_end = std::min(source.width(), target.width() - dx);
+        int const y_begin = std::max(0, -dy);
+        int const y_end = std::min(source.height(), target.height() - dy);
+        for (int y = y_begin; y < y_end; ++y) {
+            std::uint32_t const* from = source.row(y);
+            std::uint32_t* to = target.row(y + dy);
+            for (int x = x_begin; x < x_end; ++x) {
+                std::uint32_t const s = unpremultiply(from[x]);
                 if (keyed && (s & 0xFFFFFF) == key_rgb)
                     continue;
                 std::uint32_t const a = alpha * (s >> 24) / 255;
-                std::uint32_t const d = unpremultiply(target.row(ty)[tx]);
+                std::uint32_t const d = unpremultiply(to[x + dx]);
                 auto mix = [&](int shift) {
                     std::uint32_t sc = (s >> shift) & 0xFF;
                     std::uint32_t dc = (d >> shift) & 0xFF;
                     return ((sc * a + dc * (255 - a) + 127) / 255) << shift;
                 };
                 std::uint32_t const out_alpha = std::max<std::uint32_t>(d >> 24, a);
-                target.row(ty)[tx] = premultiply((out_alpha << 24) | mix(16) | mix(8) | mix(0));
+                to[x + dx] = premultiply((out_alpha << 24) | mix(16) | mix(8) | mix(0));
             }
         }
         cairo_surface_mark_dirty(target.cairo_surface());
