@@ -2,6 +2,8 @@
 // surface, SDL input translated into the window system's plain input events.
 #include "platform/sdl/SdlBackend.h"
 
+#include "platform/sdl/DisplayLoss.h"
+
 #include <SDL.h>
 
 #include <algorithm>
@@ -216,6 +218,8 @@ std::unique_ptr<SdlBackend> SdlBackend::create(std::string& error)
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
+    if (std::string(SDL_GetCurrentVideoDriver()) == "x11")
+        end_process_when_display_is_lost();
     // Registered event types live as long as the process, so one serves every backend.
     static const Uint32 s_wake_event_type = [] {
         Uint32 type = SDL_RegisterEvents(1);
