@@ -3,6 +3,7 @@
 // injected through the test desktop at screen points.
 #pragma once
 
+#include "TestPictures.h"
 #include "items/Item.h"
 #include "platform/base/Types.h"
 #include "platform/win/WinUser.h"
@@ -14,12 +15,8 @@
 
 namespace items_test {
 
-// A PNG (8-bit RGBA) of width x height whose pixel (x, y) is argb(x, y), un-premultiplied.
-std::vector<BYTE> make_png(
-    int width, int height, const std::function<std::uint32_t(int, int)>& argb);
-// A strip of `frames` equal frames side by side, frame i filled with colours[i].
-std::vector<BYTE> make_strip(
-    int frame_width, int height, const std::vector<std::uint32_t>& colours);
+using test_support::make_png;
+using test_support::make_strip;
 
 // A top-level popup window holding items in a fixed order. It paints them into a back buffer
 // (background kBackground) and copies the painted area to the window; it hands mouse messages to

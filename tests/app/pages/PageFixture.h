@@ -3,6 +3,7 @@
 // answers), records the play requests it receives, and builds small pictures and catalogues.
 #pragma once
 
+#include "TestPictures.h"
 #include "items/Item.h"
 #include "platform/base/Types.h"
 #include "platform/win/WinUser.h"
@@ -25,10 +26,9 @@ constexpr int kPageY = 86;
 constexpr int kPageW = 1130;
 constexpr int kPageH = 641;
 
-// A PNG (8-bit RGBA) of width x height filled with `argb(x, y)`, un-premultiplied.
-std::vector<BYTE> make_png(
-    int width, int height, const std::function<std::uint32_t(int, int)>& argb);
-std::vector<BYTE> solid_png(int width, int height, std::uint32_t argb);
+using test_support::make_png;
+using test_support::solid_png;
+
 // Replaces a resource for the current test ("XML" 5000 takes UTF-8 text).
 void add_resource(const wchar_t* type, unsigned id, const std::vector<BYTE>& bytes);
 void add_catalogue(const std::string& xml);
