@@ -83,6 +83,12 @@ namespace platform {
 struct WindowBinding {
     static void bind(CWnd& wnd, HWND hwnd, WNDPROC default_proc)
     {
+        static bool const s_filter_installed = [] {
+            platform::set_pre_dispatch_filter(
+                [](MSG& msg) { return platform::walk_pre_translate(&msg) != FALSE; });
+            return true;
+        }();
+        (void)s_filter_installed;
         temporary_windows().erase(hwnd);
         permanent_windows()[hwnd] = &wnd;
         wnd.m_hWnd = hwnd;

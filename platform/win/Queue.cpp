@@ -418,6 +418,25 @@ std::optional<std::uint64_t> next_timer_deadline()
     return earliest;
 }
 
+namespace {
+    std::function<bool(MSG&)>& pre_dispatch_filter_slot()
+    {
+        static std::function<bool(MSG&)>
+            s_filter; // a process-wide registration, kept across resets
+        return s_filter;
+    }
+} // namespace
+
+void set_pre_dispatch_filter(std::function<bool(MSG&)> filter)
+{
+    pre_dispatch_filter_slot() = std::move(filter);
+}
+
+const std::function<bool(MSG&)>& pre_dispatch_filter()
+{
+    return pre_dispatch_filter_slot();
+}
+
 void set_idle_wait_handler(std::function<void()> handler)
 {
     state().idle_wait_handler = std::move(handler);

@@ -72,6 +72,11 @@ std::optional<std::uint64_t> next_timer_deadline();
 void set_idle_wait_handler(std::function<void()> handler);
 // Number of GetMessageW/PeekMessageW calls active on the stack (nested loops), for diagnostics.
 int message_loop_depth();
+// Offered every message the test desktop dispatches, before TranslateMessage and DispatchMessageW;
+// true swallows it. The class library installs its PreTranslateMessage walk here, so that input a
+// test injects meets the same hooks as in a real message loop.
+void set_pre_dispatch_filter(std::function<bool(MSG&)> filter);
+const std::function<bool(MSG&)>& pre_dispatch_filter();
 
 // ---- Windows ------------------------------------------------------------------------------------
 

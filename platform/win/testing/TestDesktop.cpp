@@ -172,6 +172,8 @@ void TestDesktop::run_until_idle()
         }
         if (msg.message == WM_QUIT)
             continue;
+        if (auto const& filter = pre_dispatch_filter(); filter && filter(msg))
+            continue;
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
     }

@@ -287,6 +287,12 @@ TEST_F(LoggedTest, KeysReachTheFocusWindowThroughTheWalk)
     desktop().key_down(VK_DOWN);
     pump();
     EXPECT_EQ(log, (std::vector<std::string> { "child pre 40", "main pre 40", "child key 40" }));
+
+    // The test desktop's own pumping offers the same walk, so injected keys meet the same hooks.
+    log.clear();
+    desktop().key_down(VK_UP);
+    desktop().advance(10);
+    EXPECT_EQ(log, (std::vector<std::string> { "child pre 38", "main pre 38", "child key 38" }));
 }
 
 namespace {
