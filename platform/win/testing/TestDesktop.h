@@ -3,7 +3,8 @@
 // captures of windows and the screen, and a reset between tests. Tests never wait on real time.
 // [X] input: moves, presses, releases, clicks, double clicks, wheel, keys (with Alt, Ctrl, Shift),
 //     the window manager's close box; all through the backend and the one routing path
-// [X] run_until_idle: posted, input, paint and due timers until nothing is left
+// [X] run_until_idle: posted, input, paint and due timers until nothing is left, each offered to
+//     the pre-dispatch filter first (the class library's PreTranslateMessage walk)
 // [X] advance(ms): virtual time moves; due timers fire in time order with pumping between them
 // [X] on_idle steps run when the application's own loop goes idle; with no step left virtual time
 //     jumps to the next timer; a loop with nothing to wait for fails the test instead of hanging
