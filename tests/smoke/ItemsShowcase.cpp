@@ -1,5 +1,6 @@
 #include "ItemsShowcase.h"
 
+#include "ItemPainting.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdiplus/GdiPlus.h"
 
@@ -148,26 +149,7 @@ LRESULT ItemsShowcase::handle(UINT message, WPARAM wParam, LPARAM lParam)
 
 void ItemsShowcase::paint()
 {
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(m_hWnd, &ps);
-    HDC memory = CreateCompatibleDC(dc);
-    HBITMAP buffer = CreateCompatibleBitmap(dc, kWidth, kHeight);
-    HBITMAP previous = SelectObject(memory, buffer);
-    {
-        Gdiplus::Graphics g(memory);
-        Gdiplus::SolidBrush body { Gdiplus::Color(kBody) };
-        g.FillRectangle(&body, 0, 0, kWidth, kHeight);
-        Gdiplus::Rect clip(ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right - ps.rcPaint.left,
-            ps.rcPaint.bottom - ps.rcPaint.top);
-        for (CItem* item : m_items)
-            item->Draw(&g, clip);
-    }
-    BitBlt(dc, ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right - ps.rcPaint.left,
-        ps.rcPaint.bottom - ps.rcPaint.top, memory, ps.rcPaint.left, ps.rcPaint.top, SRCCOPY);
-    SelectObject(memory, previous);
-    DeleteObject(buffer);
-    DeleteDC(memory);
-    EndPaint(m_hWnd, &ps);
+    test_support::paint_items(m_hWnd, m_items, kBody);
 }
 
 } // namespace smoke

@@ -72,33 +72,33 @@ void TestDesktop::inject(InputEvent event)
     m_backend->inject(event);
 }
 
+namespace {
+
+    InputEvent mouse_event(InputEvent::Kind kind, POINT screen, InputEvent::Button button)
+    {
+        InputEvent event;
+        event.kind = kind;
+        event.x = screen.x;
+        event.y = screen.y;
+        event.button = button;
+        return event;
+    }
+
+} // namespace
+
 void TestDesktop::mouse_move(POINT screen)
 {
-    InputEvent event;
-    event.kind = InputEvent::Kind::MouseMove;
-    event.x = screen.x;
-    event.y = screen.y;
-    inject(event);
+    inject(mouse_event(InputEvent::Kind::MouseMove, screen, InputEvent::Button::None));
 }
 
 void TestDesktop::mouse_down(POINT screen, Button button)
 {
-    InputEvent event;
-    event.kind = InputEvent::Kind::MouseDown;
-    event.x = screen.x;
-    event.y = screen.y;
-    event.button = button;
-    inject(event);
+    inject(mouse_event(InputEvent::Kind::MouseDown, screen, button));
 }
 
 void TestDesktop::mouse_up(POINT screen, Button button)
 {
-    InputEvent event;
-    event.kind = InputEvent::Kind::MouseUp;
-    event.x = screen.x;
-    event.y = screen.y;
-    event.button = button;
-    inject(event);
+    inject(mouse_event(InputEvent::Kind::MouseUp, screen, button));
 }
 
 void TestDesktop::click(POINT screen, Button button)
@@ -116,10 +116,7 @@ void TestDesktop::double_click(POINT screen)
 
 void TestDesktop::wheel(POINT screen, int delta)
 {
-    InputEvent event;
-    event.kind = InputEvent::Kind::MouseWheel;
-    event.x = screen.x;
-    event.y = screen.y;
+    InputEvent event = mouse_event(InputEvent::Kind::MouseWheel, screen, InputEvent::Button::None);
     event.wheel_delta = delta;
     inject(event);
 }

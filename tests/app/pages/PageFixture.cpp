@@ -1,6 +1,7 @@
 // The page tests' owner window, in-memory pictures and catalogues, and input helpers.
 #include "PageFixture.h"
 
+#include "ItemPainting.h"
 #include "app/KPCatalog.h"
 #include "app/LessonCatelog.h"
 #include "content/Messages.h"
@@ -214,28 +215,7 @@ LRESULT PageOwner::handle(UINT message, WPARAM wParam, LPARAM lParam)
 
 void PageOwner::paint()
 {
-    PAINTSTRUCT ps {};
-    HDC dc = BeginPaint(m_hWnd, &ps);
-    RECT client {};
-    GetClientRect(m_hWnd, &client);
-    HDC back = CreateCompatibleDC(dc);
-    HBITMAP buffer = CreateCompatibleBitmap(dc, client.right, client.bottom);
-    HBITMAP old = SelectObject(back, buffer);
-    {
-        Gdiplus::Graphics g(back);
-        const Gdiplus::Rect clip(ps.rcPaint.left, ps.rcPaint.top,
-            ps.rcPaint.right - ps.rcPaint.left, ps.rcPaint.bottom - ps.rcPaint.top);
-        Gdiplus::SolidBrush background { Gdiplus::Color(kBackground) };
-        g.FillRectangle(&background, clip);
-        for (CItem* item : m_items)
-            item->Draw(&g, clip);
-    }
-    BitBlt(dc, ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right - ps.rcPaint.left,
-        ps.rcPaint.bottom - ps.rcPaint.top, back, ps.rcPaint.left, ps.rcPaint.top, SRCCOPY);
-    SelectObject(back, old);
-    DeleteObject(buffer);
-    DeleteDC(back);
-    EndPaint(m_hWnd, &ps);
+    test_support::paint_items(m_hWnd, m_items, kBackground);
     ++paints;
 }
 

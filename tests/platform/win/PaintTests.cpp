@@ -147,22 +147,7 @@ TEST_F(Paint, LayeredPopupIsBlendedOverItsOwnerWithColourKeyAndAlpha)
     HWND main = make_popup({ 0, 0, 200, 200 });
     set_handler(main, filler(RGB(0, 0, 255)));
     HWND overlay = make_popup({ 50, 50, 150, 150 }, WS_POPUP, main, WS_EX_LAYERED);
-    set_handler(overlay, [](HWND h, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
-        if (m != WM_PAINT)
-            return std::nullopt;
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(h, &ps);
-        RECT left { 0, 0, 50, 100 };
-        RECT right { 50, 0, 100, 100 };
-        HBRUSH key = CreateSolidBrush(RGB(255, 0, 255));
-        HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
-        FillRect(dc, &left, key);
-        FillRect(dc, &right, red);
-        DeleteObject(key);
-        DeleteObject(red);
-        EndPaint(h, &ps);
-        return 0;
-    });
+    set_handler(overlay, key_and_red_halves());
     SetLayeredWindowAttributes(overlay, RGB(255, 0, 255), 128, LWA_COLORKEY | LWA_ALPHA);
     ShowWindow(overlay, SW_SHOWNA);
     desk().run_until_idle();

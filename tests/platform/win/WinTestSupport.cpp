@@ -1,6 +1,8 @@
 // The recording window procedure and fixture shared by the window-system tests.
 #include "WinTestSupport.h"
 
+#include "platform/gdi/Gdi.h"
+
 #include <map>
 
 namespace wintest {
@@ -126,6 +128,26 @@ void WinTest::TearDown()
     desk().reset();
     handlers().clear();
     next_handler() = nullptr;
+}
+
+Handler key_and_red_halves()
+{
+    return [](HWND h, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
+        if (m != WM_PAINT)
+            return std::nullopt;
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(h, &ps);
+        RECT left { 0, 0, 50, 100 };
+        RECT right { 50, 0, 100, 100 };
+        HBRUSH key = CreateSolidBrush(RGB(255, 0, 255));
+        HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+        FillRect(dc, &left, key);
+        FillRect(dc, &right, red);
+        DeleteObject(key);
+        DeleteObject(red);
+        EndPaint(h, &ps);
+        return 0;
+    };
 }
 
 } // namespace wintest

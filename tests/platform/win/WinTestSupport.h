@@ -31,6 +31,8 @@ struct Call {
 };
 
 using Handler = std::function<std::optional<LRESULT>(HWND, UINT, WPARAM, LPARAM)>;
+// Paints a 100 x 100 overlay: the left half in the colour key RGB(255, 0, 255), the right half red.
+Handler key_and_red_halves();
 
 // Every message any test window receives, in order.
 std::vector<Call>& calls();
