@@ -98,6 +98,7 @@ LRESULT OwnerWindow::handle(UINT message, WPARAM wParam, LPARAM lParam)
     const UINT flags = static_cast<UINT>(wParam);
     switch (message) {
     case WM_ERASEBKGND:
+        ++erases;
         return 1;
     case WM_PAINT:
         paint();

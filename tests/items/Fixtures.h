@@ -58,6 +58,7 @@ public:
     // Called for every notification after it is recorded: the owner's answer.
     std::function<void(const Notification&)> on_notification;
     int paints { 0 };
+    int erases { 0 }; // WM_ERASEBKGND received
 
 private:
     static LRESULT CALLBACK window_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);

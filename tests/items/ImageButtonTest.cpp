@@ -158,6 +158,23 @@ TEST(CImageButton, DrawsTheFrameOfItsState)
     EXPECT_EQ(t.window.pixel(48, 38), kNormal);
 }
 
+TEST(CImageButton, FramesAreCutAsTallAsTheItemAndDrawnUnscaled)
+{
+    // A strip twice as tall as the button: its upper half in the frame colours, its lower half
+    // in the unused colour.
+    OwnerWindow window(POINT { 300, 200 }, SIZE { 120, 100 });
+    platform::ResourceTable::the().add_for_testing(L"PNG", 142,
+        items_test::make_png(
+            64, 34, [](int x, int y) { return y >= 17 ? kUnused : (x < 16 ? kNormal : kHover); }));
+    CImageButton button(&window.m_hWnd);
+    button.m_image.LoadFromResource(L"PNG", 142);
+    button.SetRect(Gdiplus::Rect(40, 30, 16, 17));
+    window.add(&button);
+    items_test::run_until_idle();
+    EXPECT_EQ(window.pixel(40, 30), kNormal);
+    EXPECT_EQ(window.pixel(55, 46), kNormal);
+}
+
 TEST(CImageButton, EmptyStripDrawsNothingButTheButtonWorks)
 {
     OwnerWindow window(POINT { 300, 200 }, SIZE { 120, 100 });

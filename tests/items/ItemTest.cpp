@@ -131,6 +131,9 @@ TEST(CItem, InvalidateGrowsTheItemByOnePixelOnTheOwnerWindow)
     EXPECT_EQ(area->top, 29);
     EXPECT_EQ(area->right, 61);
     EXPECT_EQ(area->bottom, 81);
+    window.erases = 0;
+    items_test::run_until_idle();
+    EXPECT_EQ(window.erases, 1); // the background is erased before the item repaints
 
     window.validate();
     item.SetRect(Gdiplus::Rect(20, 30, 0, 50));

@@ -13,6 +13,9 @@ namespace {
 
 constexpr std::uint32_t kLeftHalf = 0xFF2040A0;
 constexpr std::uint32_t kRightHalf = 0xFFA04020;
+// Ids wider than 16 bits: the notification carries all 32.
+constexpr UINT kLessons = 0x10000 | 1006;
+constexpr UINT kPoints = 0x20000 | 1007;
 
 struct Notice {
     WPARAM id;
@@ -31,8 +34,8 @@ struct TabsOnWindow {
     {
         platform::ResourceTable::the().add_for_testing(
             L"PNG", 140, items_test::make_strip(155, 48, { kLeftHalf, kRightHalf }));
-        setup(lessons, 1006, 6);
-        setup(points, 1007, 164);
+        setup(lessons, kLessons, 6);
+        setup(points, kPoints, 164);
         window.on_notification = [this](const OwnerWindow::Notification& n) {
             if (n.message != WM_PUSHBUTTON_NOTIFY || n.lParam != 2)
                 return;
@@ -86,7 +89,7 @@ TEST(CPushButton, ClickingTheOtherTabLatchesItAndUnlatchesTheFirst)
 {
     TabsOnWindow t;
     t.lessons.SetCheck(TRUE); // as the main window does at start-up
-    EXPECT_EQ(t.notices(), (std::vector<Notice> { { 1006, 2 } }));
+    EXPECT_EQ(t.notices(), (std::vector<Notice> { { kLessons, 2 } }));
     EXPECT_EQ(t.lessons.m_nState, 3);
 
     items_test::mouse_move(t.window.screen(200, 60));
@@ -95,7 +98,8 @@ TEST(CPushButton, ClickingTheOtherTabLatchesItAndUnlatchesTheFirst)
     EXPECT_EQ(t.points.m_nState, 2);
     EXPECT_EQ(g_pCapturedItem, nullptr);
     items_test::mouse_up(t.window.screen(200, 60));
-    EXPECT_EQ(t.notices(), (std::vector<Notice> { { 1007, 2 }, { 1007, 2 }, { 1006, 3 } }));
+    EXPECT_EQ(
+        t.notices(), (std::vector<Notice> { { kPoints, 2 }, { kPoints, 2 }, { kLessons, 3 } }));
     EXPECT_EQ(t.points.m_nState, 3);
     EXPECT_EQ(t.lessons.m_nState, 0);
 }
@@ -144,7 +148,7 @@ TEST(CPushButton, UnlatchingUnderTheCursorShowsHoverEvenInTheBottomRows)
         t.notices();
         t.lessons.SetCheck(FALSE);
         EXPECT_EQ(t.lessons.m_nState, c.state) << c.cursor.x << "," << c.cursor.y;
-        EXPECT_EQ(t.notices(), (std::vector<Notice> { { 1006, 3 } }));
+        EXPECT_EQ(t.notices(), (std::vector<Notice> { { kLessons, 3 } }));
         t.lessons.SetCheck(FALSE); // no longer latched: nothing
         EXPECT_TRUE(t.notices().empty());
     }

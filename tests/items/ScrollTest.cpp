@@ -331,8 +331,20 @@ TEST(CScroll, DrawsATranslucentTrackAndARoundedOpaqueThumb)
     expect_near_colour(t.window.pixel(105, 60), thumb, "thumb middle");
     expect_near_colour(t.window.pixel(103, 43), thumb, "thumb top edge inside the corners");
     expect_near_colour(t.window.pixel(100, 46), thumb, "thumb left edge below the corner");
-    expect_near_colour(t.window.pixel(100, 43), track, "thumb top-left corner cut");
-    expect_near_colour(t.window.pixel(109, 75), track, "thumb bottom-right corner cut");
+    // Each corner: its outermost pixel cut, the one diagonally inside it filled.
+    const struct {
+        const char* what;
+        POINT cut, filled;
+    } corners[] = {
+        { "top left", { 100, 43 }, { 101, 44 } },
+        { "top right", { 109, 43 }, { 108, 44 } },
+        { "bottom right", { 109, 75 }, { 108, 74 } },
+        { "bottom left", { 100, 75 }, { 101, 74 } },
+    };
+    for (const auto& c : corners) {
+        expect_near_colour(t.window.pixel(c.cut.x, c.cut.y), track, c.what);
+        expect_near_colour(t.window.pixel(c.filled.x, c.filled.y), thumb, c.what);
+    }
     expect_near_colour(t.window.pixel(105, 20), track, "track above");
     expect_near_colour(t.window.pixel(105, 100), track, "track below");
     expect_near_colour(t.window.pixel(98, 60), OwnerWindow::kBackground, "beside the bar");

@@ -72,6 +72,8 @@ TEST(CText, LinkHoversWithTheHandAndClicksOnRelease)
     items_test::mouse_move(t.inside());
     EXPECT_EQ(t.link.m_nState, 1);
     EXPECT_EQ(platform::current_cursor(), platform::CursorKind::Hand);
+    items_test::mouse_move(t.window.screen(110, 30)); // each move first sets the class arrow
+    EXPECT_EQ(platform::current_cursor(), platform::CursorKind::Hand);
     items_test::mouse_down(t.inside());
     EXPECT_EQ(t.link.m_nState, 2);
     EXPECT_EQ(g_pCapturedItem, nullptr);
@@ -368,6 +370,13 @@ TEST(CText, EmptyTextDrawsOnlyTheFill)
     EXPECT_EQ(c.GetValue(), 0xFF288338u);
     bitmap->GetPixel(69, 49, &c);
     EXPECT_EQ(c.GetValue(), 0xFF288338u);
+}
+
+TEST(CText, FillLiesUnderTheText)
+{
+    const Ink ink
+        = ink_of(*draw_text(L"Go Go", Gdiplus::Rect(20, 20, 200, 30), 1, TEXT_STYLE_FILL));
+    EXPECT_GT(ink.bluish, 10);
 }
 
 TEST(CText, InkColourFollowsTheState)
