@@ -125,6 +125,23 @@ TEST_F(ExtractionTest, WritesTheLessonByteForByteAndPostsAnOpenDescriptor)
     EXPECT_EQ(store.m_hThread.load(), nullptr);
 }
 
+TEST_F(ExtractionTest, AShorterLessonReplacesALongerOneWhole)
+{
+    install(sixteen_lessons(5, 2 * CResDecode::kPieceSize));
+    CResDecode store(&owner);
+    ASSERT_TRUE(store.LoadIndex());
+    for (int index : { 5, 6 }) {
+        store.Extract(index);
+        wait_for_worker(store);
+        Completion done = take_completion();
+        ASSERT_EQ(done.complete, 1u) << index;
+        EXPECT_EQ(read_all(temp_folder / "data"), lessons_[static_cast<std::size_t>(index)].bytes)
+            << index;
+        _close(done.fd);
+    }
+    store.Cancel();
+}
+
 TEST_F(ExtractionTest, CancelDuringWritingStopsAfterTheCurrentPiece)
 {
     install(sixteen_lessons(4, 20 * CResDecode::kPieceSize));

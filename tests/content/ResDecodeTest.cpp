@@ -29,11 +29,15 @@ std::size_t directory_of(const std::vector<unsigned char>& store)
 TEST_F(ResDecodeTest, ValidStoreFillsTheDirectoryAndTheTotal)
 {
     auto lessons = sixteen_lessons();
-    install(build_store(lessons));
+    auto bytes = build_store(lessons);
+    // The total sums the entries' third values, which need not be the lengths.
+    const std::size_t third = directory_of(bytes) + 4 + 9 * 536 + 528;
+    put_u32(bytes, third, get_u32(bytes, third) + 5000);
+    install(bytes);
     CResDecode store(&owner);
     ASSERT_TRUE(store.LoadIndex());
     EXPECT_EQ(store.m_mapIndex.size(), 16u);
-    DWORD total = 0;
+    DWORD total = 5000;
     for (auto const& lesson : lessons)
         total += static_cast<DWORD>(lesson.bytes.size());
     EXPECT_EQ(store.m_dwStoreTotal, total);
@@ -103,6 +107,13 @@ TEST_F(ResDecodeTest, LoadingTwiceRebuildsTheDirectory)
     ASSERT_TRUE(store.LoadIndex());
     EXPECT_EQ(store.m_dwStoreTotal, first);
     EXPECT_EQ(store.m_mapIndex.size(), 16u);
+
+    auto damaged = build_store(sixteen_lessons());
+    put_u32(damaged, directory_of(damaged), 15);
+    install(damaged);
+    EXPECT_FALSE(store.LoadIndex());
+    EXPECT_TRUE(store.m_mapIndex.empty()) << "a failed reload keeps nothing of the old directory";
+    EXPECT_EQ(store.m_dwStoreTotal, 0u);
 }
 
 TEST(CResDecodeNames, IndicesZeroToFifteenNameTheLessons)

@@ -93,19 +93,16 @@ TEST_F(XmlFactoryTest, MalformedDocumentKeepsWhatWasParsedAndLoadingAgainReplace
 {
     CXmlFactory factory;
     TiXmlElement* root = load(factory, "<LessonSet><Lesson index=\"3\"/><Lesson index=");
-    // The parser gives up; whatever it built stays walkable and nothing crashes.
-    if (root) {
-        for (TiXmlElement* e = root->FirstChildElement(); e; e = e->NextSiblingElement()) {
-            int index = -2;
-            CXmlFactory::GetIntAttribute(e, L"index", index);
-        }
-    }
-    TiXmlDocument* first = factory.m_pDoc;
-    root = load(factory, "<A><B x=\"1\"/></A>");
-    EXPECT_NE(factory.m_pDoc, nullptr);
+    // The parser gives up at the broken attribute; what it built before stays walkable.
     ASSERT_NE(root, nullptr);
+    int index = -2;
+    EXPECT_TRUE(CXmlFactory::GetIntAttribute(root->FirstChildElement(), L"index", index));
+    EXPECT_EQ(index, 3);
+
+    root = load(factory, "<A><B x=\"1\"/></A>");
+    ASSERT_NE(root, nullptr);
+    EXPECT_STREQ(root->Value(), "A");
     int x = 0;
     EXPECT_TRUE(CXmlFactory::GetIntAttribute(root->FirstChildElement(), L"x", x));
     EXPECT_EQ(x, 1);
-    (void)first;
 }
