@@ -340,6 +340,7 @@ void CQuorvaneDlg::OnDestroy()
         CloseHandle(m_hInstanceMutex);
         m_hInstanceMutex = nullptr;
     }
+    ReleasePictures();
     CDialogEx::OnDestroy();
 }
 
@@ -623,6 +624,18 @@ void CQuorvaneDlg::DestroyPlayer()
     }
     delete m_pPlayer;
     m_pPlayer = nullptr;
+}
+
+void CQuorvaneDlg::ReleasePictures()
+{
+    for (CResImage* image : { &m_imgBackground, &m_imgLogo, &m_imgWaiting, &m_btnTabLessons.m_image,
+             &m_btnTabKPoints.m_image, &m_btnClose.m_image, &m_btnMinimize.m_image,
+             &m_lessonCatalog.m_imgFrame })
+        image->release();
+    for (auto& [index, tile] : m_lessonCatalog.m_mapLessons)
+        tile->m_imgThumb.release();
+    for (auto& [number, point] : m_kpCatalog.m_mapPoints)
+        point->m_imgFrame.release();
 }
 
 void CQuorvaneDlg::SetPreparing(BOOL bPreparing)

@@ -107,6 +107,9 @@ private:
     void DestroyPlayer();
     // Shows or hides the waiting notice.
     void SetPreparing(BOOL bPreparing);
+    // Lets every picture of the window and its items go while GDI+ still runs: the application
+    // shuts GDI+ down before it destroys this object.
+    void ReleasePictures();
     // Takes the completions still queued for `hWnd` out of the queue and closes their
     // descriptors; true when it closed one.
     static bool DiscardQueuedCompletions(HWND hWnd);

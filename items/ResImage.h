@@ -22,13 +22,14 @@ struct CResImage {
     // TRUE when an image is held, its last status is Ok (reading it resets it) and its width is
     // not 0.
     BOOL IsLoaded();
+    // Deletes the image, then frees the block: the holder is empty. Owners that outlive GDI+ call
+    // it while GDI+ still runs.
+    void release();
 
     Gdiplus::Image* m_pImage { nullptr }; // the loaded image, or null
     HGLOBAL m_hGlobal { nullptr }; // the fixed block the image reads from, or null
 
 private:
-    // Deletes the image, then frees the block.
-    void release();
     // A fixed block holding a copy of `bytes`, locked; null on failure.
     static HGLOBAL copy_to_locked_block(const void* bytes, DWORD size);
 };

@@ -116,6 +116,7 @@ TEST_F(ApplicationTest, StartUpShowsTheSplashThenTheMainWindowAndShutsDownInOrde
     EXPECT_FALSE(gdiplus.running);
     EXPECT_EQ(gdiplus.startups, 1);
     EXPECT_EQ(gdiplus.shutdowns, 1);
+    EXPECT_EQ(gdiplus.calls_after_shutdown, 0) << "the main window object goes without GDI+";
     EXPECT_EQ(AfxGetMainWnd(), nullptr);
     EXPECT_FALSE(any_window_left());
     EXPECT_EQ(desktop().pending_steps(), 0u);
@@ -184,6 +185,7 @@ TEST_F(ApplicationTest, EveryWayOutOfTheMainWindowTearsTheServicesDown)
         EXPECT_EQ(desktop().pending_steps(), 0u);
         EXPECT_EQ(platform::application_record().live_shell_managers, 0);
         EXPECT_EQ(platform::gdiplus_state().shutdowns, 1);
+        EXPECT_EQ(platform::gdiplus_state().calls_after_shutdown, 0);
         EXPECT_FALSE(platform::gdiplus_state().running);
         EXPECT_EQ(AfxGetMainWnd(), nullptr);
         EXPECT_FALSE(CloseHandle(mutex)) << "the single-instance lock was let go";
