@@ -249,6 +249,7 @@ TEST_F(AppTest, TabsSwitchThePagesAndLatchOneAtATime)
     };
     using State = decltype(state());
 
+    ::SetFocus(nullptr); // the keys went elsewhere, as when the player has just closed
     click(240, 60);
     EXPECT_EQ(state(), State(0, 3, false, true));
     EXPECT_EQ(::GetFocus(), dlg.m_hWnd);

@@ -255,5 +255,7 @@ TEST(LessonTile, PlayWithoutAnOwnerWindowPostsNothing)
     orphan.Play();
     EXPECT_TRUE(orphan.OnKey(VK_RETURN));
     orphan.InvalidateScrolled(0);
-    run_until_idle();
+    MSG msg;
+    EXPECT_FALSE(::PeekMessageW(&msg, nullptr, WM_PLAY_LESSON, WM_PLAY_LESSON, PM_REMOVE))
+        << "no request goes to the thread's queue";
 }
