@@ -656,6 +656,24 @@ namespace {
         return true;
     }
 
+    // One line per scene for authors: how long its script is, how much room it gets, how much
+    // the beats are stretched to fill it.
+    void report_scene(
+        std::FILE* out, const std::string& file, const Scene& scene, int range, int room, int plays)
+    {
+        int scripted = scene.scripted_frames();
+        double stretch = static_cast<double>(room) / scripted;
+        const char* verdict = stretch > longest_stretch ? "too short: write more teaching"
+            : stretch < 1.0                             ? "squeezed"
+                                                        : "ok";
+        std::fprintf(out,
+            "%s:%d: %s %s: scripted %d frames (%.1f s) in %d frames (%.2f of it); room for "
+            "beats %d, stretch %.2f%s: %s\n",
+            file.c_str(), scene.line, scene.kind == SceneKind::Point ? "point" : "gap",
+            scene.title.c_str(), scripted, scripted / double(frames_per_second), range,
+            scripted / double(range), room, stretch, plays > 1 ? " (played twice)" : "", verdict);
+    }
+
     void emit_difference(SwfMovie& movie, const DisplayList& shown, const DisplayList& wanted)
     {
         for (const auto& [d, item] : shown) {
@@ -728,8 +746,7 @@ std::optional<LessonMovie> CartoonMaker::make(
         if (!fit_beats(*scene, play_length[scene], script.file, beat_ends[scene], error))
             return std::nullopt;
         if (m_report)
-            std::fprintf(m_report, "%s: %s: scripted %d frames, %d play(s) in %d frames\n",
-                script.file.c_str(), scene->title.c_str(), scene->scripted_frames(), plays, room);
+            report_scene(m_report, script.file, *scene, count, room, plays);
     }
 
     std::string compose_error;

@@ -27,6 +27,8 @@ constexpr int scene_title_frames = 48;
 constexpr int shortest_gap_scene = 48;
 // A scene whose room exceeds this many times its scripted length plays its beats twice.
 constexpr int replay_threshold = 3;
+// The most a scene's beats may be stretched to fill its room (the report flags more).
+constexpr double longest_stretch = 1.3;
 
 // The script file of a lesson: lessons/lesson01.txt for index 0.
 std::string script_file_name(int lesson_index);

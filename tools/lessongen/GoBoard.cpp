@@ -182,6 +182,17 @@ MoveResult GoBoard::play(Stone color, BoardPoint point)
     return result;
 }
 
+std::string GoBoard::position_key() const
+{
+    std::string key;
+    key.reserve(m_cells.size() + m_before_last_move.size());
+    for (Stone stone : m_cells)
+        key += static_cast<char>('0' + static_cast<int>(stone));
+    for (Stone stone : m_before_last_move)
+        key += static_cast<char>('0' + static_cast<int>(stone));
+    return key;
+}
+
 bool GoBoard::set_up(Stone color, BoardPoint point)
 {
     if (!contains(point) || at(point) != Stone::Empty)

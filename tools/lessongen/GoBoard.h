@@ -47,6 +47,11 @@ public:
     // Plays a legal move (removing the captured stones); an illegal move changes nothing.
     MoveResult play(Stone color, BoardPoint point);
 
+    // A pass: the other side may then retake a ko.
+    void pass() { m_before_last_move.clear(); }
+    // The stones and the ko history as text, for remembering positions in a search.
+    std::string position_key() const;
+
     // Position set-up outside the game: no captures, and the ko history is forgotten.
     bool set_up(Stone color, BoardPoint point);
     void lift(BoardPoint point);

@@ -1,6 +1,8 @@
 // Lesson scripts: parsing the scene language and checking every move with the Go rules engine.
 #include "Script.h"
 
+#include "LifeAndDeath.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -78,6 +80,14 @@ namespace {
         bool command_numbers(const std::vector<std::string>& words);
         bool command_unmark(const std::vector<std::string>& words);
         bool command_arrow(const std::vector<std::string>& words);
+        bool command_check(const std::vector<std::string>& words);
+        bool check_liberties(const std::vector<std::string>& words);
+        bool check_captures(const std::vector<std::string>& words);
+        bool check_forbidden(const std::vector<std::string>& words);
+        bool check_life(const std::vector<std::string>& words);
+        bool check_race(const std::vector<std::string>& words);
+        bool read_group(const std::string& word, BoardPoint& point);
+        std::string name(BoardPoint point) const { return point_name(point, m_board->size()); }
 
         std::string m_name;
         std::string& m_error;
@@ -152,6 +162,8 @@ namespace {
             return command_unmark(words);
         if (keyword == "arrow")
             return command_arrow(words);
+        if (keyword == "check")
+            return command_check(words);
         if (keyword == "noarrows") {
             m_state.arrows.clear();
             return true;
@@ -473,6 +485,138 @@ namespace {
             return fail("an arrow needs two different points");
         m_state.arrows.push_back({ points[0], points[1] });
         return true;
+    }
+
+    // check libs|captures|forbidden|alive|dead|race ...: a claim about the board as it stands.
+    bool ScriptParser::command_check(const std::vector<std::string>& words)
+    {
+        if (!need_board())
+            return false;
+        std::string kind = words.size() > 1 ? words[1] : "";
+        if (kind == "libs")
+            return check_liberties(words);
+        if (kind == "captures")
+            return check_captures(words);
+        if (kind == "forbidden")
+            return check_forbidden(words);
+        if (kind == "alive" || kind == "dead")
+            return check_life(words);
+        if (kind == "race")
+            return check_race(words);
+        return fail("`check` reads `check libs|captures|forbidden|alive|dead|race ...`");
+    }
+
+    bool ScriptParser::read_group(const std::string& word, BoardPoint& point)
+    {
+        std::vector<BoardPoint> points;
+        if (!read_points({ "check", word }, 1, points))
+            return false;
+        if (points.size() != 1)
+            return fail("`check` names a group by one of its stones, not `" + word + "`");
+        point = points[0];
+        if (m_board->at(point) == Stone::Empty)
+            return fail("check: there is no stone on " + name(point));
+        return true;
+    }
+
+    bool ScriptParser::check_liberties(const std::vector<std::string>& words)
+    {
+        BoardPoint group;
+        if (words.size() != 4 || !std::isdigit(static_cast<unsigned char>(words[3][0])))
+            return fail("`check libs` reads `check libs e5 3`");
+        if (!read_group(words[2], group))
+            return false;
+        auto liberties = m_board->liberties(group);
+        if (static_cast<int>(liberties.size()) == std::atoi(words[3].c_str()))
+            return true;
+        return fail("check libs " + words[2] + " " + words[3] + " is wrong: the group has "
+            + std::to_string(liberties.size()) + " liberties ("
+            + join_points(liberties, m_board->size()) + ")");
+    }
+
+    bool ScriptParser::check_captures(const std::vector<std::string>& words)
+    {
+        if (words.size() < 4)
+            return fail("`check captures` reads `check captures B e5 d5 e6`");
+        auto color = read_color(words[2]);
+        std::vector<BoardPoint> target;
+        std::vector<BoardPoint> listed;
+        if (!color || !read_points({ "check", words[3] }, 1, target))
+            return false;
+        if (words.size() > 4 && !read_points(words, 4, listed))
+            return false;
+        std::sort(listed.begin(), listed.end());
+        std::string claim = "check captures " + words[2] + " " + words[3] + " is wrong: ";
+        auto result = m_board->judge(*color, target[0]);
+        if (!result.legal())
+            return fail(claim + "the move is illegal (" + describe(result.error) + ")");
+        if (result.captured != listed)
+            return fail(claim + "the move captures " + join_points(result.captured, m_board->size())
+                + ", not " + join_points(listed, m_board->size()));
+        return true;
+    }
+
+    bool ScriptParser::check_forbidden(const std::vector<std::string>& words)
+    {
+        if (words.size() != 4)
+            return fail("`check forbidden` reads `check forbidden W e5`");
+        auto color = read_color(words[2]);
+        std::vector<BoardPoint> target;
+        if (!color || !read_points({ "check", words[3] }, 1, target))
+            return false;
+        auto result = m_board->judge(*color, target[0]);
+        if (result.error == MoveError::Suicide || result.error == MoveError::Ko)
+            return true;
+        return fail("check forbidden " + words[2] + " " + words[3] + " is wrong: "
+            + (result.legal() ? std::string("the move is legal") : describe(result.error)));
+    }
+
+    bool ScriptParser::check_life(const std::vector<std::string>& words)
+    {
+        // alive: the opponent moves first and cannot capture; dead: the owner moves first and
+        // still loses the group.
+        BoardPoint group;
+        if (words.size() != 3)
+            return fail("`check " + words[1] + "` reads `check " + words[1] + " e5`");
+        if (!read_group(words[2], group))
+            return false;
+        Stone owner = m_board->at(group);
+        bool alive = words[1] == "alive";
+        auto judged = can_capture(*m_board, group, alive ? opponent(owner) : owner);
+        std::string claim = "check " + words[1] + " " + words[2];
+        if (judged.verdict == Verdict::Unknown)
+            return fail(claim + ": the engine cannot judge it: " + judged.why);
+        if ((judged.verdict == Verdict::Yes) != alive)
+            return true;
+        return fail(claim + " is wrong: "
+            + (alive ? "the group can be captured when the opponent moves first"
+                     : "the group lives when its owner moves first"));
+    }
+
+    bool ScriptParser::check_race(const std::vector<std::string>& words)
+    {
+        if (words.size() != 6)
+            return fail("`check race` reads `check race <winner B|W> <first B|W> <black-pt> "
+                        "<white-pt>`");
+        auto winner = read_color(words[2]);
+        auto first = winner ? read_color(words[3]) : std::nullopt;
+        BoardPoint black;
+        BoardPoint white;
+        if (!first || !read_group(words[4], black) || !read_group(words[5], white))
+            return false;
+        if (m_board->at(black) != Stone::Black || m_board->at(white) != Stone::White)
+            return fail("check race: " + words[4] + " must hold a black stone and " + words[5]
+                + " a white one");
+        auto judged = wins_race(*m_board, *winner, *first, black, white);
+        std::string claim
+            = "check race " + words[2] + " " + words[3] + " " + words[4] + " " + words[5];
+        if (judged.verdict == Verdict::Unknown)
+            return fail(claim + ": the engine cannot judge it: " + judged.why);
+        if (judged.verdict == Verdict::Yes)
+            return true;
+        return fail(claim + " is wrong: " + (*winner == Stone::Black ? "Black" : "White")
+            + " does not capture the other group when "
+            + (*first == Stone::Black ? "Black" : "White") + " moves first");
     }
 
 } // namespace

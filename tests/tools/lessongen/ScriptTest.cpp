@@ -110,3 +110,79 @@ TEST(Script, RectanglesNameEveryPointBetweenTwoCorners)
         black += stone == Stone::Black;
     EXPECT_EQ(black, 6);
 }
+
+// Every kind of claim: a right one passes, a wrong one stops the build at its line.
+TEST(Script, ClaimsAreCheckedAgainstTheBoard)
+{
+    // Black lives with two eyes in the corner (a1-b1 and d1).
+    const std::string two_eyes = "setup B a2 b2 c2 d2 e2 e1 c1\nsetup W a3-f3 f2 f1\n";
+    // Black has one eye of two points, enclosed by White.
+    const std::string one_eye = "setup B a2 b2 c2 c1\nsetup W a3 b3 c3 d3 d2 d1\n";
+    // A straight three: whoever plays b1 first decides.
+    const std::string straight_three = "setup B a2 b2 c2 d2 d1\nsetup W a3-e3 e2 e1\n";
+    // White's a2-d2 has three liberties, Black's a3-d3 two: White wins even moving second.
+    const std::string race = "setup B a3-d3 e2 e1 d1\nsetup W a2-d2 a4 b4 e3 e4 c5 d5\n";
+    struct Case {
+        std::string body;
+        const char* error; // empty: the claim is right
+    };
+    const Case cases[] = {
+        { "setup B e5\ncheck libs e5 4\n", "" },
+        { "setup B e5\ncheck libs e5 3\n",
+            "lesson01.txt:5: check libs e5 3 is wrong: the group has 4 liberties" },
+        { "setup B e5\nsetup W e6 d5 f5\ncheck captures W e4 e5\n", "" },
+        { "setup B e5\nsetup W e6 d5 f5\ncheck captures W e4\n",
+            "lesson01.txt:6: check captures W e4 is wrong: the move captures e5, not nothing" },
+        { "setup B e5\nsetup W e6 d5 f5\ncheck captures W e5 e4\n",
+            "lesson01.txt:6: check captures W e5 is wrong: the move is illegal" },
+        { "setup W d5 f5 e6 e4\ncheck forbidden B e5\n", "" },
+        { "setup W d5 f5 e6 e4\ncheck forbidden B d4\n",
+            "lesson01.txt:5: check forbidden B d4 is wrong: the move is legal" },
+        { two_eyes + "check alive a2\n", "" },
+        { one_eye + "check alive a2\n",
+            "lesson01.txt:6: check alive a2 is wrong: the group can be captured" },
+        { straight_three + "check alive a2\n",
+            "lesson01.txt:6: check alive a2 is wrong: the group can be captured" },
+        { one_eye + "check dead a2\n", "" },
+        { straight_three + "play W b1\ncheck dead a2\n", "" },
+        { two_eyes + "check dead a2\n",
+            "lesson01.txt:6: check dead a2 is wrong: the group lives when its owner moves first" },
+        { straight_three + "check dead a2\n",
+            "lesson01.txt:6: check dead a2 is wrong: the group lives when its owner moves first" },
+        { race + "check race W B a3 a2\n", "" },
+        { race + "check race B B a3 a2\n",
+            "lesson01.txt:6: check race B B a3 a2 is wrong: Black does not capture" },
+        { "setup B e5\ncheck dead e5\n",
+            "lesson01.txt:5: check dead e5: the engine cannot judge it: the group reaches an "
+            "open area" },
+        { "setup B e5\ncheck libs e4 1\n", "lesson01.txt:5: check: there is no stone on e4" },
+        { "setup B e5\ncheck race B W e5 e5\n", "lesson01.txt:5: check race: e5 must hold" },
+        { "check eyes e5\n", "lesson01.txt:4: `check` reads" },
+    };
+    for (const auto& c : cases) {
+        auto outcome = parse(c.body + "wait 1\n");
+        SCOPED_TRACE(c.body);
+        if (*c.error == 0) {
+            EXPECT_TRUE(outcome.ok) << outcome.error;
+            continue;
+        }
+        EXPECT_FALSE(outcome.ok);
+        EXPECT_EQ(outcome.error.rfind(c.error, 0), 0u) << "got: " << outcome.error;
+    }
+}
+
+TEST(Script, ClaimsChangeNothingAndTakeNoTime)
+{
+    std::string error;
+    auto with = parse_script("lesson 1\npoint 气\nboard 9\nsetup B e5\nwait 1\ncheck libs e5 4\n"
+                             "check captures W e4\nwait 2\n",
+        "l.txt", error);
+    auto without
+        = parse_script("lesson 1\npoint 气\nboard 9\nsetup B e5\nwait 1\nwait 2\n", "l.txt", error);
+    ASSERT_TRUE(with && without) << error;
+    ASSERT_EQ(with->scenes[0].beats.size(), without->scenes[0].beats.size());
+    for (size_t i = 0; i < with->scenes[0].beats.size(); ++i) {
+        EXPECT_EQ(with->scenes[0].beats[i].state.stones, without->scenes[0].beats[i].state.stones);
+        EXPECT_EQ(with->scenes[0].beats[i].hold_frames, without->scenes[0].beats[i].hold_frames);
+    }
+}
