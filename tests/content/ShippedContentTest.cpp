@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -63,6 +64,20 @@ std::vector<unsigned char> read_all(const fs::path& path)
 
 // Frame count of an SWF file: the last field of its header, after inflating a CWS body's start.
 int frame_count_of(const std::vector<unsigned char>& swf);
+
+// A built cartoon and its stage colour as a pixel; no movie when it does not load.
+std::pair<std::shared_ptr<const platform::swf::Movie>, std::uint32_t> load_cartoon(int index)
+{
+    CString name;
+    CResDecode::LessonIndexToName(index, name);
+    auto movie = platform::swf::Movie::load_file(
+        (fs::path(CONTENT_DIR) / "lessons" / (name.to_utf8() + ".swf")).string());
+    if (!movie.has_value())
+        return { nullptr, 0 };
+    auto const background = movie.value()->background();
+    return { movie.value(),
+        0xFF000000u | (background.r << 16) | (background.g << 8) | background.b };
+}
 
 } // namespace
 
@@ -141,17 +156,13 @@ TEST(ShippedContent, EveryKnowledgePointShowsAScene)
     fs::path frames = fs::path(CONTENT_DIR) / "frames";
     fs::create_directories(frames);
     for (int i = 0; i < 16; ++i) {
-        CString name;
-        CResDecode::LessonIndexToName(i, name);
-        auto movie = platform::swf::Movie::load_file(
-            (fs::path(CONTENT_DIR) / "lessons" / (name.to_utf8() + ".swf")).string());
-        ASSERT_TRUE(movie.has_value()) << name.to_utf8();
-        auto const background = movie.value()->background();
-        std::uint32_t const paper
-            = 0xFF000000u | (background.r << 16) | (background.g << 8) | background.b;
+        auto const loaded = load_cartoon(i);
+        auto const& movie = loaded.first;
+        std::uint32_t const paper = loaded.second;
+        ASSERT_TRUE(movie) << "lesson " << i;
         int k = 0;
         for (auto const& point : lessons[static_cast<std::size_t>(i)].points) {
-            platform::swf::Player player(movie.value());
+            platform::swf::Player player(movie);
             player.start();
             player.goto_frame((point.start + point.end) / 2);
             auto surface = platform::Surface::create(400, 300);
@@ -172,6 +183,38 @@ TEST(ShippedContent, EveryKnowledgePointShowsAScene)
             char file[32];
             std::snprintf(file, sizeof file, "L%02d_%d.png", i + 1, ++k);
             EXPECT_TRUE(surface->write_png((frames / file).string()));
+        }
+    }
+}
+
+TEST(ShippedContent, EveryKnowledgePointEndsOnItsOwnFinalPicture)
+{
+    // A player stops at a check a little past a point's end frame: from the point's last frame
+    // until 12 frames past its end, the stage keeps showing the point's final board and caption.
+    auto lessons = read_catalogue();
+    for (int i = 0; i < 16; ++i) {
+        auto const loaded = load_cartoon(i);
+        auto const& movie = loaded.first;
+        std::uint32_t const paper = loaded.second;
+        ASSERT_TRUE(movie) << "lesson " << i;
+        platform::swf::Player player(movie);
+        player.start();
+        auto picture = [&](int frame) {
+            player.goto_frame(frame);
+            std::vector<std::uint32_t> pixels(200 * 150);
+            EXPECT_TRUE(platform::swf::render_to_pixels(player, pixels.data(), 200, 150, 200 * 4,
+                platform::swf::DeviceRect { 0, 0, 200, 150 }));
+            return pixels;
+        };
+        for (auto const& point : lessons[static_cast<std::size_t>(i)].points) {
+            SCOPED_TRACE(point.title.to_utf8());
+            auto final_picture = picture(point.end - 1);
+            EXPECT_GT(std::count_if(final_picture.begin(), final_picture.end(),
+                          [&](std::uint32_t pixel) { return pixel != paper; }),
+                200 * 150 / 100)
+                << "an empty stage at the end";
+            for (int frame = point.end; frame <= point.end + 12; ++frame)
+                EXPECT_TRUE(picture(frame) == final_picture) << "frame " << frame;
         }
     }
 }

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <set>
 
 namespace lessongen {
 
@@ -550,19 +551,21 @@ namespace {
 
     // Which part of the lesson each frame shows.
     struct FramePlan {
-        enum class Kind { Still, TitleCard, Scene, Outro };
+        // Hold: the frame keeps the picture of the frame before it (a point's final picture
+        // after its end, or a short gap that has no scene).
+        enum class Kind { Hold, TitleCard, Scene, Outro };
         std::vector<Kind> kinds;
         std::vector<const Scene*> scenes; // per frame, for Kind::Scene
-        std::vector<int> local; // per frame: index among the frames of its scene
+        std::vector<int> local; // per frame: index among the shown frames of its scene
+        std::map<const Scene*, int> range; // every frame a scene owns, held ones included
+        std::map<const Scene*, int> shown; // the frames that show the scene itself
     };
 
-    bool plan_frames(const CatalogueLesson& lesson, const LessonScript& script, int total,
-        FramePlan& plan, std::string& error)
+    // The innermost knowledge point owning each frame, -1 for none.
+    bool find_owners(const CatalogueLesson& lesson, const LessonScript& script, int total,
+        std::vector<int>& owner, std::string& error)
     {
-        plan.kinds.assign(static_cast<size_t>(total), FramePlan::Kind::Still);
-        plan.scenes.assign(static_cast<size_t>(total), nullptr);
-        plan.local.assign(static_cast<size_t>(total), 0);
-        std::vector<int> owner(static_cast<size_t>(total), -1);
+        owner.assign(static_cast<size_t>(total), -1);
         for (size_t i = 0; i < lesson.points.size(); ++i) {
             const auto& point = lesson.points[i];
             if (!script.point_scene(point.title)) {
@@ -587,45 +590,41 @@ namespace {
                 return false;
             }
         }
+        return true;
+    }
+
+    // The scene each frame belongs to: its point's, a gap's, or none (title card, outro, a short
+    // gap).
+    bool assign_scenes(const LessonScript& script, const CatalogueLesson& lesson,
+        const std::vector<int>& owner, std::vector<const Scene*>& scenes, std::string& error)
+    {
+        auto total = static_cast<int>(owner.size());
+        scenes.assign(owner.size(), nullptr);
         auto gaps = script.gap_scenes();
         size_t next_gap = 0;
-        std::map<const Scene*, int> counts;
-        for (int f = 0; f < total; ++f) {
+        for (int f = title_card_frames; f < total - outro_frames; ++f) {
             auto at = static_cast<size_t>(f);
-            if (f < title_card_frames) {
-                plan.kinds[at] = FramePlan::Kind::TitleCard;
-                continue;
-            }
-            if (f >= total - outro_frames) {
-                plan.kinds[at] = FramePlan::Kind::Outro;
-                continue;
-            }
-            const Scene* scene = nullptr;
             if (owner[at] >= 0) {
-                scene = script.point_scene(lesson.points[static_cast<size_t>(owner[at])].title);
-            } else if (f == title_card_frames || owner[at - 1] >= 0) {
-                int length = 0;
-                while (f + length < total - outro_frames
-                    && owner[at + static_cast<size_t>(length)] < 0)
-                    ++length;
-                if (length >= shortest_gap_scene) {
-                    if (next_gap >= gaps.size()) {
-                        error = script.file + ": the catalogue leaves frames " + std::to_string(f)
-                            + " to " + std::to_string(f + length)
-                            + " to no knowledge point; add a `gap` scene for them";
-                        return false;
-                    }
-                    scene = gaps[next_gap++];
-                }
-            } else if (plan.kinds[at - 1] == FramePlan::Kind::Scene
-                && plan.scenes[at - 1]->kind == SceneKind::Gap) {
-                scene = plan.scenes[at - 1];
-            }
-            if (!scene)
+                scenes[at]
+                    = script.point_scene(lesson.points[static_cast<size_t>(owner[at])].title);
                 continue;
-            plan.kinds[at] = FramePlan::Kind::Scene;
-            plan.scenes[at] = scene;
-            plan.local[at] = counts[scene]++;
+            }
+            if (f > title_card_frames && owner[at - 1] < 0) {
+                scenes[at] = scenes[at - 1];
+                continue;
+            }
+            int length = 0;
+            while (f + length < total - outro_frames && owner[at + static_cast<size_t>(length)] < 0)
+                ++length;
+            if (length < shortest_gap_scene)
+                continue;
+            if (next_gap >= gaps.size()) {
+                error = script.file + ": the catalogue leaves frames " + std::to_string(f) + " to "
+                    + std::to_string(f + length)
+                    + " to no knowledge point; add a `gap` scene for them";
+                return false;
+            }
+            scenes[at] = gaps[next_gap++];
         }
         if (next_gap != gaps.size()) {
             error = script.file + ":" + std::to_string(gaps[next_gap]->line)
@@ -635,7 +634,49 @@ namespace {
         return true;
     }
 
-    // Stretches or squeezes the scripted holds so the beats fill exactly `available` frames.
+    bool plan_frames(const CatalogueLesson& lesson, const LessonScript& script, int total,
+        FramePlan& plan, std::string& error)
+    {
+        std::vector<int> owner;
+        if (!find_owners(lesson, script, total, owner, error)
+            || !assign_scenes(script, lesson, owner, plan.scenes, error))
+            return false;
+        std::set<int> ends; // frames at which a point or a gap scene has just ended
+        for (const auto& point : lesson.points)
+            ends.insert(point.end_frame);
+        for (int f = title_card_frames + 1; f < total; ++f) {
+            auto at = static_cast<size_t>(f);
+            const Scene* before = plan.scenes[at - 1];
+            if (before && before->kind == SceneKind::Gap && plan.scenes[at] != before)
+                ends.insert(f);
+        }
+        plan.kinds.assign(static_cast<size_t>(total), FramePlan::Kind::Hold);
+        plan.local.assign(static_cast<size_t>(total), 0);
+        int hold_until = -1;
+        for (int f = 0; f < total; ++f) {
+            auto at = static_cast<size_t>(f);
+            if (ends.contains(f))
+                hold_until = f + final_picture_frames - 1;
+            const Scene* scene = plan.scenes[at];
+            if (scene)
+                ++plan.range[scene];
+            if (f < title_card_frames)
+                plan.kinds[at] = FramePlan::Kind::TitleCard;
+            else if (f <= hold_until)
+                plan.scenes[at] = nullptr;
+            else if (f >= total - outro_frames)
+                plan.kinds[at] = FramePlan::Kind::Outro;
+            else if (scene) {
+                plan.kinds[at] = FramePlan::Kind::Scene;
+                plan.local[at] = plan.shown[scene]++;
+            }
+        }
+        return true;
+    }
+
+    // Stretches or squeezes the scripted holds so the beats fill exactly `available` frames. The
+    // last beat is kept short enough that, with the final picture held past the point's end, no
+    // picture stays longer than `longest_picture_frames`.
     bool fit_beats(const Scene& scene, int available, const std::string& file,
         std::vector<int>& ends, std::string& error)
     {
@@ -647,31 +688,38 @@ namespace {
                 + " for its beats; shorten the waits";
             return false;
         }
+        int last_hold = scene.beats.back().hold_frames;
+        int last_cap = longest_picture_frames - final_picture_frames;
+        int64_t last = int64_t(last_hold) * available / scripted;
+        bool capped = scene.beats.size() > 1 && last > last_cap && last_hold <= last_cap;
+        int64_t body_room = capped ? available - last_cap : available;
+        int64_t body_script = capped ? scripted - last_hold : scripted;
         ends.clear();
         int64_t sum = 0;
-        for (const auto& beat : scene.beats) {
-            sum += beat.hold_frames;
-            ends.push_back(static_cast<int>(sum * available / scripted));
+        for (size_t i = 0; i < scene.beats.size(); ++i) {
+            if (capped && i + 1 == scene.beats.size()) {
+                ends.push_back(available);
+                break;
+            }
+            sum += scene.beats[i].hold_frames;
+            ends.push_back(static_cast<int>(sum * body_room / body_script));
         }
         return true;
     }
 
     // One line per scene for authors: how long its script is, how much room it gets, how much
     // the beats are stretched to fill it.
-    void report_scene(
-        std::FILE* out, const std::string& file, const Scene& scene, int range, int room, int plays)
+    void report_scene(std::FILE* out, const std::string& file, const SceneFit& fit)
     {
-        int scripted = scene.scripted_frames();
-        double stretch = static_cast<double>(room) / scripted;
-        const char* verdict = stretch > longest_stretch ? "too short: write more teaching"
-            : stretch < 1.0                             ? "squeezed"
-                                                        : "ok";
+        const char* verdict = fit.stretch > longest_stretch ? "too short: write more teaching"
+            : fit.stretch < 1.0                             ? "squeezed"
+                                                            : "ok";
         std::fprintf(out,
             "%s:%d: %s %s: scripted %d frames (%.1f s) in %d frames (%.2f of it); room for "
-            "beats %d, stretch %.2f%s: %s\n",
-            file.c_str(), scene.line, scene.kind == SceneKind::Point ? "point" : "gap",
-            scene.title.c_str(), scripted, scripted / double(frames_per_second), range,
-            scripted / double(range), room, stretch, plays > 1 ? " (played twice)" : "", verdict);
+            "beats %d, stretch %.2f: %s\n",
+            file.c_str(), fit.line, fit.point ? "point" : "gap", fit.title.c_str(), fit.scripted,
+            fit.scripted / double(frames_per_second), fit.range, fit.scripted / double(fit.range),
+            fit.room, fit.stretch, verdict);
     }
 
     void emit_difference(SwfMovie& movie, const DisplayList& shown, const DisplayList& wanted)
@@ -730,29 +778,24 @@ std::optional<LessonMovie> CartoonMaker::make(
     if (!plan_frames(lesson, script, result.total_frames, plan, error))
         return std::nullopt;
 
-    std::map<const Scene*, int> owned;
-    for (auto* scene : plan.scenes) {
-        if (scene)
-            ++owned[scene];
-    }
-    // A scene with far more room than script plays its beats twice ("once more"), each play
-    // fitted into half the room; otherwise once, stretched or squeezed to fit.
+    // Every scene plays its beats once, stretched or squeezed to fill the frames it shows.
     std::map<const Scene*, std::vector<int>> beat_ends;
-    std::map<const Scene*, int> play_length;
-    for (auto [scene, count] : owned) {
-        int room = count - scene_still_frames - scene_title_frames;
-        int plays = room > scene->scripted_frames() * replay_threshold ? 2 : 1;
-        play_length[scene] = std::max(1, room / plays);
-        if (!fit_beats(*scene, play_length[scene], script.file, beat_ends[scene], error))
+    for (auto [scene, shown] : plan.shown) {
+        SceneFit fit { scene->title, scene->line, scene->kind == SceneKind::Point,
+            scene->scripted_frames(), plan.range[scene], shown - scene_title_frames, 0 };
+        fit.stretch = static_cast<double>(fit.room) / fit.scripted;
+        if (!fit_beats(*scene, fit.room, script.file, beat_ends[scene], error))
             return std::nullopt;
         if (m_report)
-            report_scene(m_report, script.file, *scene, count, room, plays);
+            report_scene(m_report, script.file, fit);
+        result.scenes.push_back(std::move(fit));
     }
 
     std::string compose_error;
     Composer composer(glyphs, compose_error);
     SwfMovie frames;
     DisplayList shown;
+    int still = 0;
     std::map<int, std::string> labels;
     for (size_t i = 0; i < lesson.points.size(); ++i)
         labels[lesson.points[i].start_frame] = "kp" + std::to_string(i);
@@ -760,7 +803,8 @@ std::optional<LessonMovie> CartoonMaker::make(
         auto at = static_cast<size_t>(f);
         DisplayList wanted;
         switch (plan.kinds[at]) {
-        case FramePlan::Kind::Still:
+        case FramePlan::Kind::Hold:
+            wanted = shown;
             break;
         case FramePlan::Kind::TitleCard:
             composer.title_card(wanted, lesson.title);
@@ -771,19 +815,11 @@ std::optional<LessonMovie> CartoonMaker::make(
         case FramePlan::Kind::Scene: {
             const Scene* scene = plan.scenes[at];
             int local = plan.local[at];
-            if (local < scene_still_frames)
-                break;
-            if (local < scene_still_frames + scene_title_frames) {
+            if (local < scene_title_frames) {
                 composer.scene_title(wanted, scene->title);
                 break;
             }
-            int beat_frame = local - scene_still_frames - scene_title_frames;
-            int length = play_length[scene];
-            // Frames left over after the last full play hold its last beat.
-            if (beat_frame >= 2 * length)
-                beat_frame = length - 1;
-            else if (beat_frame >= length)
-                beat_frame -= length;
+            int beat_frame = local - scene_title_frames;
             const auto& ends = beat_ends[scene];
             size_t beat = 0;
             while (beat + 1 < ends.size() && beat_frame >= ends[beat])
@@ -799,6 +835,9 @@ std::optional<LessonMovie> CartoonMaker::make(
         if (auto label = labels.find(f); label != labels.end())
             frames.frame_label(label->second);
         emit_difference(frames, shown, wanted);
+        still = f > 1 && wanted == shown ? still + 1 : 1;
+        if (still > result.longest_still.frames)
+            result.longest_still = { still, f - still + 1 };
         shown = std::move(wanted);
         if (f == 0 || f == result.total_frames - 1)
             frames.do_actions({ action::Stop });

@@ -8,27 +8,49 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace lessongen {
+
+// How one scene's beats fill the frames the catalogue gives it.
+struct SceneFit {
+    std::string title;
+    int line { 0 }; // the scene's line in its script
+    bool point { true }; // a knowledge point's scene, not a gap's
+    int scripted { 0 }; // frames of its beats as written
+    int range { 0 }; // frames it owns, its final-picture hold and title included
+    int room { 0 }; // frames its beats fill
+    double stretch { 0 }; // room / scripted
+};
+
+// The longest run of frames that show the same picture (frame 0 waits for the click).
+struct StillRun {
+    int frames { 0 };
+    int first_frame { 0 };
+};
 
 struct LessonMovie {
     Bytes file;
     int total_frames { 0 };
+    std::vector<SceneFit> scenes;
+    StillRun longest_still;
 };
 
 // Outro card length; the movie has (highest end frame + this) frames.
 constexpr int outro_frames = 36;
-// Title card at the start of every lesson, with the start button.
-constexpr int title_card_frames = 36;
-// Every scene opens with a still stage, then its title, before the first beat.
-constexpr int scene_still_frames = 12;
-constexpr int scene_title_frames = 48;
-// Gaps between knowledge points shorter than this stay a still stage and need no scene.
+// The title card with the start button is frame 0 only: a click plays on at once.
+constexpr int title_card_frames = 1;
+// Every scene opens with its title, briefly: the heading beside the board names it afterwards.
+constexpr int scene_title_frames = 15;
+// A point's (or a gap's) final picture stays from its end frame for this many frames, so that a
+// player that stops a little late still shows it.
+constexpr int final_picture_frames = 13;
+// Gaps between knowledge points shorter than this keep the last picture and need no scene.
 constexpr int shortest_gap_scene = 48;
-// A scene whose room exceeds this many times its scripted length plays its beats twice.
-constexpr int replay_threshold = 3;
-// The most a scene's beats may be stretched to fill its room (the report flags more).
+// The most a scene's beats may be stretched to fill its room (the report flags more), and the
+// longest a picture may stay unchanged (8 s).
 constexpr double longest_stretch = 1.3;
+constexpr int longest_picture_frames = 96;
 
 // The script file of a lesson: lessons/lesson01.txt for index 0.
 std::string script_file_name(int lesson_index);

@@ -62,6 +62,52 @@ TEST(Lessons, EveryScriptBuildsAMovieThatPassesItsSelfCheck)
     }
 }
 
+// The lessons whose scripts fill their ranges. A writer adds a lesson's number here in the same
+// change that makes it pass; at the end all sixteen are listed.
+const int lessons_within_limits[] = { 15 };
+
+TEST(Lessons, FilledLessonsPlayEveryBeatOnceWithinTheLimits)
+{
+    CartoonMaker maker(LESSONGEN_FONT, LESSONGEN_SCRIPTS);
+    for (int number : lessons_within_limits) {
+        std::string error;
+        auto movie = maker.make(catalogue().lessons.at(static_cast<size_t>(number - 1)), error);
+        ASSERT_TRUE(movie) << error;
+        SCOPED_TRACE(script_file_name(number - 1));
+        for (const auto& fit : movie->scenes) {
+            // Beats played once and stretched at most 1.3 times: no scene repeats itself.
+            EXPECT_LE(fit.stretch, longest_stretch)
+                << "line " << fit.line << ", " << fit.title << ": scripted " << fit.scripted
+                << " frames for " << fit.room;
+        }
+        EXPECT_LE(movie->longest_still.frames, longest_picture_frames)
+            << "the picture from frame " << movie->longest_still.first_frame << " stays "
+            << movie->longest_still.frames << " frames";
+    }
+}
+
+TEST(Lessons, StretchAndStillPicturesAreMeasured)
+{
+    // 6 s of script in a range that leaves 15 s for it: stretched 2.5 times, and its one
+    // picture stays far longer than 8 s.
+    CartoonMaker maker(LESSONGEN_FONT, LESSONGEN_SCRIPTS);
+    CatalogueLesson lesson { 0, "第一课", { { "气", 0, 196 } } };
+    std::string error;
+    auto script = parse_script("lesson 1\npoint 气\nboard 9\nwait 6\n", "t.txt", error);
+    ASSERT_TRUE(script) << error;
+    auto movie = maker.make(lesson, *script, error);
+    ASSERT_TRUE(movie) << error;
+    ASSERT_EQ(movie->scenes.size(), 1u);
+    const auto& fit = movie->scenes[0];
+    EXPECT_EQ(fit.scripted, 72);
+    EXPECT_EQ(fit.range, 195); // all but the title card's frame 0
+    EXPECT_EQ(fit.room, 195 - scene_title_frames);
+    EXPECT_DOUBLE_EQ(fit.stretch, (195.0 - scene_title_frames) / 72);
+    // The board, then its final picture held past the end frame.
+    EXPECT_EQ(movie->longest_still.first_frame, 1 + scene_title_frames);
+    EXPECT_EQ(movie->longest_still.frames, 195 - scene_title_frames + final_picture_frames);
+}
+
 TEST(Lessons, OutputIsDeterministic)
 {
     CartoonMaker first(LESSONGEN_FONT, LESSONGEN_SCRIPTS);

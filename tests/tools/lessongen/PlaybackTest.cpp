@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <vector>
 
 using namespace lessongen;
@@ -42,7 +43,40 @@ double drawn_share(const platform::swf::Player& player)
     return static_cast<double>(differing) / static_cast<double>(pixels.size());
 }
 
+std::vector<uint32_t> picture(const platform::swf::Player& player)
+{
+    std::vector<uint32_t> pixels(200 * 150);
+    EXPECT_TRUE(platform::swf::render_to_pixels(
+        player, pixels.data(), 200, 150, 200 * 4, { 0, 0, 200, 150 }));
+    return pixels;
+}
+
 } // namespace
+
+TEST(Playback, EveryLessonShowsItsFirstPictureWithinOneAndAHalfSecondsOfTheClick)
+{
+    for (int index = 0; index < 16; ++index) {
+        const CatalogueLesson* lesson = nullptr;
+        auto movie = load_lesson(index, lesson);
+        ASSERT_TRUE(movie && lesson);
+        SCOPED_TRACE(lesson->title);
+        platform::swf::Player player(movie);
+        player.start();
+        player.advance();
+        auto title_card = picture(player);
+        player.pointer_down(400 * 20, 450 * 20);
+        player.pointer_up(400 * 20, 450 * 20);
+        // The title card gives way at once, to the first scene's title and then its first
+        // picture: three different pictures by frame 18.
+        std::set<std::vector<uint32_t>> seen { title_card };
+        for (int frame = 1; frame <= 18; ++frame) {
+            player.advance();
+            seen.insert(picture(player));
+        }
+        EXPECT_EQ(player.current_frame(), 18);
+        EXPECT_GE(seen.size(), 3u);
+    }
+}
 
 TEST(Playback, WholeLessonWaitsForTheStartButtonAndStopsAtItsEnd)
 {
@@ -87,7 +121,7 @@ TEST(Playback, KnowledgePointsPlayThroughTheirRangesAndShowSomething)
             player.advance();
         EXPECT_EQ(player.current_frame(), point.end_frame);
         EXPECT_TRUE(player.is_playing());
-        // Ten seconds in, past the still and the title, every scene shows its first beats.
+        // Ten seconds in, past the title, every scene shows its first beats.
         player.goto_frame(point.start_frame + 120);
         EXPECT_GT(drawn_share(player), 0.01);
     }
