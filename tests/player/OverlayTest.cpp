@@ -7,6 +7,8 @@ using namespace player_test;
 
 namespace {
 
+constexpr std::uint64_t kHintTime = 5000; // a hint goes after five seconds
+
 const CString kEnterHint(L"\u53CC\u51FB\u9F20\u6807\u5DE6\u952E\u6216\u6309Enter\u952E\u8FDB\u5165"
                          L"\u5168\u5C4F\u6A21\u5F0F");
 const CString kExitHint(L" \u53CC\u51FB\u9F20\u6807\u5DE6\u952E\u6216\u6309ESC\u952E\u9000\u51FA"
@@ -82,7 +84,7 @@ TEST_F(Overlay, TheEnterHintGoesAfterFiveSecondsAndTheWindowWithIt)
 {
     open_player(write_file("data", build_movie(60)), 10, 30);
     EXPECT_TRUE(overlay().IsWindowVisible()) << "shown even before the player";
-    desktop().advance(WATERMARK_HINT_MS - 100);
+    desktop().advance(kHintTime - 100);
     EXPECT_TRUE(hint(0).m_bVisible);
     desktop().advance(200);
     EXPECT_FALSE(hint(0).m_bVisible);
@@ -102,7 +104,7 @@ TEST_F(Overlay, FullScreenShowsTheExitHintForFiveSeconds)
     EXPECT_TRUE(hint(1).m_bVisible);
     EXPECT_TRUE(overlay().IsWindowVisible());
 
-    desktop().advance(WATERMARK_HINT_MS - 100);
+    desktop().advance(kHintTime - 100);
     EXPECT_TRUE(hint(1).m_bVisible) << "the timer restarted when the hint was shown";
     desktop().advance(200);
     EXPECT_FALSE(hint(1).m_bVisible);
@@ -112,11 +114,13 @@ TEST_F(Overlay, FullScreenShowsTheExitHintForFiveSeconds)
 TEST_F(Overlay, LeavingFullScreenHidesTheExitHintAtOnce)
 {
     load(60, 10, 30);
-    desktop().advance(WATERMARK_HINT_MS + 100);
+    desktop().advance(kHintTime + 100);
     m_player->SendMessage(WM_TOGGLE_FULLSCREEN, 0, 0);
     m_player->SendMessage(WM_TOGGLE_FULLSCREEN, 0, 0);
     EXPECT_FALSE(hint(1).m_bVisible);
     EXPECT_TRUE(overlay().IsWindowVisible()) << "the window keeps its visibility, all transparent";
+    desktop().advance(kHintTime + 100);
+    EXPECT_TRUE(overlay().IsWindowVisible()) << "the hint timer was stopped";
 }
 
 TEST_F(Overlay, HintIsAHalfTransparentDarkBoxAndTheRestShowsTheMovie)
@@ -219,6 +223,18 @@ INSTANTIATE_TEST_SUITE_P(Pairs, OverlayDoubleClick,
         PairCase { "AtTheLimit", 100, 500, true }, PairCase { "TooSlow", 100, 600, false },
         PairCase { "SlowInOneSecond", 50, 900, false }),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Overlay, ADoubleClickIsNotGivenToAHiddenMovie)
+{
+    desktop().set_double_click_time(500);
+    open_player(write_file("data", build_movie(60)), 10, 30); // loading: the movie is hidden
+    desktop().click(on_hint());
+    desktop().advance(100);
+    desktop().click(on_hint());
+    pump();
+    EXPECT_EQ(clicks().size(), 4u) << "the clicks themselves get through";
+    EXPECT_FALSE(m_player->m_bFullScreen);
+}
 
 TEST_F(Overlay, AfterASlowPairTheSecondClickStartsTheNextPair)
 {

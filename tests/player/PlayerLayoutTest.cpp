@@ -13,6 +13,7 @@ struct InitialCase {
     RECT work;
     int window_width;
     int window_height;
+    POINT at; // centred over the owner (100, 100, 900, 700), kept inside the work area
 };
 
 class PlayerInitialSize
@@ -28,10 +29,7 @@ TEST_P(PlayerInitialSize, HoldsTheLargest43MovieAndTheBarInTheWorkArea)
     const CRect window = window_rect(m_player->m_hWnd);
     EXPECT_EQ(window.Width(), c.window_width);
     EXPECT_EQ(window.Height(), c.window_height);
-    EXPECT_GE(window.left, c.work.left);
-    EXPECT_GE(window.top, c.work.top);
-    EXPECT_LE(window.right, c.work.right);
-    EXPECT_LE(window.bottom, c.work.bottom);
+    EXPECT_EQ(window.TopLeft(), CPoint(c.at));
     EXPECT_EQ(CRect(m_player->m_rcWindow), window);
 
     // Margins 8/31/8/8: the movie takes the client width and all but the bar's height.
@@ -44,11 +42,13 @@ TEST_P(PlayerInitialSize, HoldsTheLargest43MovieAndTheBarInTheWorkArea)
 }
 
 INSTANTIATE_TEST_SUITE_P(WorkAreas, PlayerInitialSize,
-    ::testing::Values(InitialCase { { 0, 0, 1920, 1040 }, 1332, 1040 }, // height-bound
-        InitialCase { { 0, 0, 1216, 960 }, 1216, 952 }, // width-bound
+    ::testing::Values(InitialCase { { 0, 0, 1920, 1040 }, 1332, 1040, { 0, 0 } }, // height-bound
+        InitialCase { { 0, 0, 1216, 960 }, 1216, 952, { 0, 0 } }, // width-bound
         // aw / 4 == ah / 3 (300): the tie takes the full room height, 1200 x 902.
-        InitialCase { { 0, 0, 1216, 954 }, 1216, 954 },
-        InitialCase { { 100, 50, 1124, 818 }, 968, 768 })); // offset work area
+        InitialCase { { 0, 0, 1216, 954 }, 1216, 954, { 0, 0 } },
+        InitialCase { { 100, 50, 1124, 818 }, 968, 768, { 100, 50 } }, // offset work area
+        // Room above the owner: the window's middle is the owner's, 400 - 952 / 2.
+        InitialCase { { 0, -300, 1216, 1300 }, 1216, 952, { 0, -76 } }));
 
 struct FullScreenCase {
     int width;
@@ -76,6 +76,9 @@ TEST_P(PlayerFullScreen, CentresTheMovieAndBarOnTheScreen)
     EXPECT_EQ(window_rect(m_player->m_pFlash->m_hWnd), CRect(c.movie));
     EXPECT_EQ(window_rect(bar().m_hWnd), CRect(c.bar));
     EXPECT_EQ(window_rect(overlay().m_hWnd), CRect(c.movie));
+    const POINT band = c.movie.left > 0 ? POINT { c.movie.left / 2, c.height / 2 }
+                                        : POINT { c.width / 2, c.movie.top / 2 };
+    EXPECT_EQ(desktop().screen_pixel(band), 0xFF000000u) << "black beside the movie";
 }
 
 // Rectangles as (left, top, right, bottom).

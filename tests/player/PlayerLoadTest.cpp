@@ -8,7 +8,8 @@ using namespace player_test;
 
 namespace {
 
-constexpr std::uint64_t kTick = PLAYER_PLAY_INTERVAL_MS;
+constexpr std::uint64_t kTick = 500; // the play timer polls the frame twice a second
+constexpr std::uint64_t kLoadingTick = 100; // the loading animation's period
 
 using PlayerLoad = PlayerTest;
 
@@ -72,6 +73,12 @@ TEST_F(PlayerLoad, ASecondReadyStateOnlyStopsTheMovie)
     EXPECT_EQ(m_owner.count(WM_PLAYER_SHOWN), 1);
     EXPECT_EQ(m_player->m_nPlayTimerId, 4u);
     EXPECT_EQ(frame(), 10);
+
+    ASSERT_TRUE(movie().is_playing());
+    platform::fire_control_event(*m_player->m_pFlash, -609, { platform::Variant::from_long(4) });
+    pump();
+    EXPECT_FALSE(movie().is_playing()) << "a later report stops the playing movie";
+    EXPECT_EQ(m_owner.count(WM_PLAYER_SHOWN), 1);
 }
 
 TEST_F(PlayerLoad, ASynchronousReadyStateRunsTheSameSteps)
@@ -118,7 +125,9 @@ TEST_F(PlayerLoad, PlayTimerStopsAKnowledgePointAtItsEndFrame)
 {
     load(240, 10, 30);
 
-    desktop().advance(kTick);
+    desktop().advance(kTick - 1);
+    EXPECT_EQ(bar().GetPos(), 10) << "no tick before half a second";
+    desktop().advance(1);
     EXPECT_TRUE(movie().is_playing());
     EXPECT_FALSE(bar().IsWindowEnabled()) << "the bar's position was still the start frame";
     EXPECT_EQ(bar().GetPos(), frame());
@@ -135,6 +144,17 @@ TEST_F(PlayerLoad, PlayTimerStopsAKnowledgePointAtItsEndFrame)
 
     desktop().advance(10 * kTick);
     EXPECT_EQ(frame(), stopped);
+}
+
+TEST_F(PlayerLoad, TheBarIsEnabledOnlyOnceItStandsMoreThanTwoFramesPastTheStart)
+{
+    open_player(write_file("data", build_movie(240, 5)), 10, 200); // 5 frames a second
+    deliver();
+
+    desktop().advance(2 * kTick);
+    EXPECT_FALSE(bar().IsWindowEnabled()) << "the bar stood at 12 when the second tick came";
+    desktop().advance(kTick);
+    EXPECT_TRUE(bar().IsWindowEnabled());
 }
 
 TEST_F(PlayerLoad, WholeLessonIsNeverStoppedByTheTimerBecauseFramesCountFromZero)
@@ -183,14 +203,20 @@ TEST_F(PlayerLoad, ASeekAfterTheEndPlaysAgainUntilTheEndFrame)
     EXPECT_GE(frame(), 30);
 }
 
-TEST_F(PlayerLoad, AStrayTimerTickDeletesTheTemporaryFile)
+TEST_F(PlayerLoad, AStrayTimerTickDeletesTheTemporaryFileAndKillsThatTimer)
 {
     load(60, 10, 30);
+    desktop().advance(6 * kTick); // stopped at the end frame: no play timer runs
+    ASSERT_FALSE(movie().is_playing());
+    ::SetTimer(m_player->m_hWnd, 77, 100, nullptr);
     write_file("data", { 1, 2, 3 });
     ASSERT_TRUE(exists(m_moviePath));
 
-    m_player->SendMessage(WM_TIMER, 77, 0);
+    desktop().advance(100);
     EXPECT_FALSE(exists(m_moviePath));
+    write_file("data", { 1, 2, 3 });
+    desktop().advance(1000);
+    EXPECT_TRUE(exists(m_moviePath)) << "timer 77 ticked once";
 }
 
 TEST_F(PlayerLoad, TheExtractionDescriptorIsClosedByThePlayer)
@@ -347,7 +373,7 @@ TEST_F(PlayerLoad, PaintsTheLoadingAnimationUntilTheMovieIsShown)
 {
     open_player(write_file("data", build_movie(60)), 10, 30);
     m_player->ShowWindow(SW_SHOW); // only to look at it
-    desktop().advance(PLAYER_LOADING_INTERVAL_MS);
+    desktop().advance(kLoadingTick);
     EXPECT_EQ(m_player->m_nGifTick, 1u);
     CRect client;
     m_player->GetClientRect(&client);
@@ -361,13 +387,13 @@ TEST_F(PlayerLoad, PaintsTheLoadingAnimationUntilTheMovieIsShown)
     EXPECT_TRUE(pictureDrawn) << "the 100 x 100 picture sits in the middle";
 
     m_player->SendMessage(WM_TOGGLE_FULLSCREEN, 0, 0);
-    desktop().advance(PLAYER_LOADING_INTERVAL_MS);
+    desktop().advance(kLoadingTick);
     EXPECT_EQ(desktop().screen_pixel({ 5, 5 }), 0xFF000000u) << "black in full screen";
     m_player->SendMessage(WM_TOGGLE_FULLSCREEN, 0, 0);
 
     deliver();
     const UINT ticks = m_player->m_nGifTick;
-    desktop().advance(10 * PLAYER_LOADING_INTERVAL_MS);
+    desktop().advance(10 * kLoadingTick);
     EXPECT_EQ(m_player->m_nGifTick, ticks) << "the animation timer ends at the start of play";
 }
 

@@ -91,6 +91,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ProgressBarPosToX,
         ConversionCase { 418, 0, 100, 100, 409 },
         ConversionCase { 418, 0, 100, -40, 9 }, // outside the range: the nearer end
         ConversionCase { 418, 0, 100, 4000, 409 }, ConversionCase { 418, 2640, 3000, 2820, 209 },
+        ConversionCase { 418, 0, 3, 2, 276 }, // 266.67 rounds to 267
         ConversionCase { 418, 5, 5, 5, 9 }, // equal ends: xmin, no division by zero
         ConversionCase { 418, INT_MIN, INT_MAX, 0, 209 })); // a huge span does not overflow
 
@@ -224,6 +225,16 @@ TEST_F(ProgressBar, HoverShowsTheThumbWithTheHandAndLeavingTakesItAway)
     EXPECT_EQ(desktop().cursor(), platform::CursorKind::Arrow);
     EXPECT_EQ(m_bar.m_hLeaveCursor, nullptr);
     EXPECT_EQ(pixel(209, 1), before);
+}
+
+TEST_F(ProgressBar, HoverRepaintsOnlyTheThumbsBand)
+{
+    make(418);
+    m_bar.OffsetPos(50);
+    pump();
+    m_bar.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(300, 5));
+    ASSERT_TRUE(update_rect().has_value());
+    EXPECT_EQ(*update_rect(), CRect(209 - kFrameWidth, 0, 209 + kFrameWidth, kFrameHeight));
 }
 
 TEST_F(ProgressBar, PlayedAndRemainingPartsTakeTheirFramesColours)
