@@ -496,27 +496,36 @@ namespace {
         }
     }
 
+    SwfShape rounded_rect(Rgba color, int32_t half_width, int32_t half_height, int32_t r)
+    {
+        SwfShape s;
+        s.set_fill0(s.add_solid_fill(color));
+        int32_t w = half_width, h = half_height;
+        s.move_to(-w + r, -h);
+        s.line_to(w - r, -h);
+        s.curve_to(w, -h, w, -h + r);
+        s.line_to(w, h - r);
+        s.curve_to(w, h, w - r, h);
+        s.line_to(-w + r, h);
+        s.curve_to(-w, h, -w, h - r);
+        s.line_to(-w, -h + r);
+        s.curve_to(-w, -h, -w + r, -h);
+        return s;
+    }
+
+    // The start button answers the pointer: lighter under it, darker while pressed.
     uint16_t Composer::play_button()
     {
         if (m_button)
             return m_button;
-        uint16_t face = shape("buttonface", [] {
-            SwfShape s;
-            s.set_fill0(s.add_solid_fill({ 46, 150, 67, 255 }));
-            int32_t w = 100 * twips, h = 35 * twips, r = 16 * twips;
-            s.move_to(-w + r, -h);
-            s.line_to(w - r, -h);
-            s.curve_to(w, -h, w, -h + r);
-            s.line_to(w, h - r);
-            s.curve_to(w, h, w - r, h);
-            s.line_to(-w + r, h);
-            s.curve_to(-w, h, -w, h - r);
-            s.line_to(-w, -h + r);
-            s.curve_to(-w, -h, -w + r, -h);
-            return s;
-        });
+        auto face = [&](const char* key, Rgba color) {
+            return shape(
+                key, [&] { return rounded_rect(color, 100 * twips, 35 * twips, 16 * twips); });
+        };
+        ButtonFaces faces { face("buttonface", { 46, 150, 67, 255 }),
+            face("buttonover", { 84, 190, 100, 255 }), face("buttondown", { 24, 100, 40, 255 }) };
         m_button = m_next_id++;
-        m_definitions.push_back({ tag::DefineButton2, play_button_payload(m_button, face) });
+        m_definitions.push_back({ tag::DefineButton2, play_button_payload(m_button, faces) });
         return m_button;
     }
 

@@ -79,7 +79,7 @@ void SwfMovie::do_actions(const Bytes& actions)
 
 void SwfMovie::define_play_button(uint16_t id, uint16_t character)
 {
-    add_tag(tag::DefineButton2, play_button_payload(id, character));
+    add_tag(tag::DefineButton2, play_button_payload(id, { character, character, character }));
 }
 
 void SwfMovie::append(const SwfMovie& other)
@@ -88,20 +88,28 @@ void SwfMovie::append(const SwfMovie& other)
     m_frames += other.m_frames;
 }
 
-Bytes play_button_payload(uint16_t id, uint16_t character)
+Bytes play_button_payload(uint16_t id, ButtonFaces faces)
 {
     BitWriter writer;
     writer.write_u16(id);
     writer.write_u8(0); // not a menu button
-    // ActionOffset counts from its own first byte: 2 + one record (1 + 2 + 2 + matrix + cxform)
-    // + 1.
-    BitWriter record;
-    record.write_u8(0x0F); // hit test, down, over, up
-    record.write_u16(character);
-    record.write_u16(1);
-    write_matrix(record, Matrix {});
-    write_color_transform(record, ColorTransform {});
-    Bytes record_bytes = record.take();
+    BitWriter records;
+    auto record = [&](uint8_t states, uint16_t character, uint16_t depth) {
+        records.write_u8(states);
+        records.write_u16(character);
+        records.write_u16(depth);
+        write_matrix(records, Matrix {});
+        write_color_transform(records, ColorTransform {});
+    };
+    if (faces.up == faces.over && faces.up == faces.down) {
+        record(0x0F, faces.up, 1); // hit test, down, over, up
+    } else {
+        record(0x09, faces.up, 1); // hit test, up
+        record(0x02, faces.over, 2);
+        record(0x04, faces.down, 3);
+    }
+    Bytes record_bytes = records.take();
+    // ActionOffset counts from its own first byte: 2 + the records + their end byte.
     writer.write_u16(static_cast<uint16_t>(2 + record_bytes.size() + 1));
     writer.write_bytes(record_bytes);
     writer.write_u8(0); // end of records

@@ -39,8 +39,16 @@ struct Placement {
     bool move { false };
 };
 
-// DefineButton2 payload: one record for all four states, and Play on release inside.
-Bytes play_button_payload(uint16_t id, uint16_t character);
+// The characters a button shows: at rest, under the pointer, pressed. The hit area is `up`'s.
+struct ButtonFaces {
+    uint16_t up { 0 };
+    uint16_t over { 0 };
+    uint16_t down { 0 };
+};
+
+// DefineButton2 payload: one record per state (one for all when the faces are one character),
+// and Play on release inside.
+Bytes play_button_payload(uint16_t id, ButtonFaces faces);
 
 class SwfMovie {
 public:

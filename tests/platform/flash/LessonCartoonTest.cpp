@@ -2,6 +2,7 @@
 // reports ready, waits on its first frame until its start button is clicked, then plays, and
 // parks on its last frame. Skipped when the cartoons were not built.
 #include "FlashTestSupport.h"
+#include "platform/gdi/Surface.h"
 
 #include <filesystem>
 
@@ -61,4 +62,36 @@ TEST_F(LessonCartoonTest, EveryCartoonLoadsWaitsForItsStartButtonAndEndsStopped)
         EXPECT_FALSE(control().is_playing());
         desktop().advance(1000); // past the double-click time before the next cartoon's click
     }
+}
+
+TEST_F(LessonCartoonTest, TheStartButtonLooksDifferentAtRestUnderThePointerAndPressed)
+{
+    auto cartoons = built_cartoons();
+    if (cartoons.empty())
+        GTEST_SKIP() << "no cartoons in " << FLASH_LESSON_DIR;
+    open_dialog();
+    std::wstring path = platform::utf8_to_wide(cartoons.front().string());
+    put_movie(path.c_str());
+    pump();
+    call(dispid::stop_play);
+    // A point of the button's face beside its label; the button covers 300..500 x 415..485.
+    const POINT face = stage_px_to_client(312, 450);
+    const POINT centre = to_screen(stage_px_to_client(400, 450));
+    auto face_pixel = [&] {
+        pump();
+        auto surface = desktop().capture_window(m_dialog->flash->m_hWnd);
+        return surface ? surface->pixel(face.x, face.y) : 0u;
+    };
+    desktop().mouse_move(to_screen(stage_px_to_client(600, 300)));
+    std::uint32_t at_rest = face_pixel();
+    desktop().mouse_move(centre);
+    std::uint32_t under_pointer = face_pixel();
+    desktop().mouse_down(centre);
+    std::uint32_t pressed = face_pixel();
+    EXPECT_NE(at_rest, under_pointer);
+    EXPECT_NE(at_rest, pressed);
+    EXPECT_NE(under_pointer, pressed);
+    desktop().mouse_up(centre);
+    pump();
+    EXPECT_TRUE(control().is_playing());
 }
