@@ -152,7 +152,8 @@ TEST_F(AppTest, LogoHoverFillsExactlyTheHotRectangleAndShowsTheHand)
         out_before[i] = pixel(outside[i].x, outside[i].y);
     }
 
-    move(900, 50);
+    move(899, 50);
+    move(900, 50); // the hand again on every move, after the class arrow
     EXPECT_TRUE(dlg.m_bLogoHover);
     EXPECT_EQ(desktop().cursor(), platform::CursorKind::Hand);
     for (std::size_t i = 0; i < 4; ++i) {

@@ -4,6 +4,7 @@
 #include "app/Lesson.h"
 #include "content/Messages.h"
 #include "items/ResImage.h"
+#include "platform/win/Windowing.h"
 
 #include <gtest/gtest.h>
 
@@ -136,6 +137,7 @@ TEST(LessonTile, MouseMovesAndPressesDriveHoverAndSelection)
     EXPECT_EQ(t.tile.m_nState, 2);
     mouse_move(t.owner, inside_x + 5, inside_y);
     EXPECT_EQ(t.tile.m_nState, 2);
+    EXPECT_EQ(platform::current_cursor(), platform::CursorKind::Hand) << "on every move over it";
     mouse_move(t.owner, 10, 10);
     EXPECT_EQ(t.tile.m_nState, 2) << "leaving keeps the selection";
     EXPECT_TRUE(t.owner.requests.empty());
