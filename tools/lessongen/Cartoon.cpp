@@ -75,6 +75,19 @@ namespace {
         return closing.find(c) != std::u32string::npos;
     }
 
+    bool is_opening_punctuation(char32_t c)
+    {
+        static const std::u32string opening = U"（《「“‘(";
+        return opening.find(c) != std::u32string::npos;
+    }
+
+    // One character of a text line: its glyph shape (0 for none, e.g. a space) and its advance.
+    struct LaidGlyph {
+        char32_t code { 0 };
+        uint16_t character { 0 };
+        int32_t advance { 0 };
+    };
+
     class Composer {
     public:
         Composer(GlyphOutlines& glyphs, std::string& error)
@@ -151,52 +164,91 @@ namespace {
         return &(m_glyph_cache[key] = entry);
     }
 
+    // Breaks text into lines no wider than `width`: at '|', and before a character that would
+    // not fit. A closing mark never starts a line and an opening mark never ends one: the
+    // character before the mark (and an opening mark before that) moves to the next line.
+    std::vector<std::vector<LaidGlyph>> break_lines(
+        const std::vector<LaidGlyph>& glyphs, int32_t width)
+    {
+        std::vector<std::vector<LaidGlyph>> lines(1);
+        int32_t pen = 0;
+        for (const auto& glyph : glyphs) {
+            if (glyph.code == U'|') {
+                lines.emplace_back();
+                pen = 0;
+                continue;
+            }
+            auto& line = lines.back();
+            if (pen + glyph.advance > width && !line.empty()) {
+                size_t keep = line.size();
+                if (is_closing_punctuation(glyph.code)) {
+                    while (keep > 0 && is_closing_punctuation(line[keep - 1].code))
+                        --keep;
+                    keep = keep > 0 ? keep - 1 : 0;
+                }
+                while (keep > 0 && is_opening_punctuation(line[keep - 1].code))
+                    --keep;
+                if (keep > 0) {
+                    std::vector<LaidGlyph> carried(
+                        line.begin() + static_cast<long>(keep), line.end());
+                    line.resize(keep);
+                    lines.push_back(std::move(carried));
+                    pen = 0;
+                    for (const auto& moved : lines.back())
+                        pen += moved.advance;
+                }
+            }
+            lines.back().push_back(glyph);
+            pen += glyph.advance;
+        }
+        return lines;
+    }
+
     int32_t Composer::text(DisplayList& list, uint16_t& next_depth, uint16_t depth_limit,
         const std::string& text, const TextStyle& style)
     {
         int32_t size = style.size_px * twips;
         int32_t line_height = style.line_height ? style.line_height : size * 7 / 5;
-        auto scaled = [&](int32_t advance) {
-            return static_cast<int32_t>(int64_t(advance) * size / glyph_em_twips);
-        };
-        std::vector<std::vector<std::pair<const Glyph*, int32_t>>> lines(1);
-        int32_t pen = 0;
+        std::vector<LaidGlyph> glyphs;
         for (char32_t c : decode_utf8(text)) {
-            if (c == U'|') {
-                lines.emplace_back();
-                pen = 0;
-                continue;
-            }
-            const Glyph* g = glyph(c, style.color);
-            if (!g)
+            const Glyph* g = c == U'|' ? nullptr : glyph(c, style.color);
+            if (!g && c != U'|')
                 return style.top;
-            int32_t advance = scaled(g->advance);
-            if (pen + advance > style.width && !lines.back().empty()
-                && !is_closing_punctuation(c)) {
-                lines.emplace_back();
-                pen = 0;
-            }
-            lines.back().push_back({ g, pen });
-            pen += advance;
+            int32_t advance
+                = g ? static_cast<int32_t>(int64_t(g->advance) * size / glyph_em_twips) : 0;
+            glyphs.push_back({ c, g ? g->character : uint16_t(0), advance });
         }
         int32_t top = style.top;
-        for (const auto& line : lines) {
-            int32_t width
-                = line.empty() ? 0 : line.back().second + scaled(line.back().first->advance);
+        for (const auto& line : break_lines(glyphs, style.width)) {
+            int32_t width = 0;
+            for (const auto& laid : line)
+                width += laid.advance;
             int32_t left = style.centred ? style.left + (style.width - width) / 2 : style.left;
+            if (left < 0 || left + width > stage.x_max) {
+                m_error = "a line of text runs past the stage's edge: \"" + text + "\"";
+                return top;
+            }
             int32_t baseline = top + size * 22 / 25;
-            for (auto [g, x] : line) {
-                if (g->character == 0)
-                    continue;
-                if (next_depth >= depth_limit) {
+            int32_t pen = left;
+            for (const auto& laid : line) {
+                if (laid.character != 0 && next_depth >= depth_limit) {
                     m_error = "too much text on the stage at once: \"" + text + "\"";
                     return top;
                 }
-                list[next_depth++] = { g->character, { left + x, baseline, size * 64 } };
+                if (laid.character != 0)
+                    list[next_depth++] = { laid.character, { pen, baseline, size * 64 } };
+                pen += laid.advance;
             }
             top += line_height;
         }
         return top;
+    }
+
+    constexpr int32_t stone_radius_percent = 48; // of the grid spacing
+
+    int32_t stone_radius(int32_t spacing)
+    {
+        return spacing * stone_radius_percent / 100;
     }
 
     SwfShape make_rect_shape(Rgba color, int32_t x, int32_t y, int32_t w, int32_t h)
@@ -207,9 +259,14 @@ namespace {
         return shape;
     }
 
+    // Lines 20 px in from the wood's edge, unless the stones on the edge lines would then stick
+    // out (9 x 9): then the lines move in so that every stone lies 4 px inside the wood.
     int32_t grid_spacing(int size)
     {
-        return (board_side - 40 * twips) / (size - 1);
+        int32_t spacing = (board_side - 40 * twips) / (size - 1);
+        if (stone_radius(spacing) + 4 * twips <= 20 * twips)
+            return spacing;
+        return (board_side - 8 * twips) * 100 / ((size - 1) * 100 + 2 * stone_radius_percent);
     }
 
     int32_t grid_origin(int size)
@@ -385,7 +442,7 @@ namespace {
     {
         int size = state.board_size;
         int32_t spacing = grid_spacing(size);
-        int32_t radius = spacing * 48 / 100;
+        int32_t radius = stone_radius(spacing);
         for (int row = 0; row < size; ++row) {
             for (int column = 0; column < size; ++column) {
                 auto index = static_cast<uint16_t>(row * size + column);

@@ -126,3 +126,60 @@ TEST(Playback, KnowledgePointsPlayThroughTheirRangesAndShowSomething)
         EXPECT_GT(drawn_share(player), 0.01);
     }
 }
+
+TEST(Playback, EdgeStonesStayOnTheWoodAndCaptionsOnTheStage)
+{
+    // Stones on all four edge lines of a 9 x 9 board and a long caption beside it.
+    CatalogueLesson lesson { 0, "第一课", { { "气", 0, 200 } } };
+    std::string error;
+    auto script
+        = parse_script("lesson 1\npoint 气\nboard 9\nsetup B a1 a9 e1 e9\n"
+                       "setup W j1 j9 a5 j5\nsay 不能！黑子下进去一口气也没有，又吃不掉白子。"
+                       "这样的棋叫“自杀”，围棋规则不允许。\nwait 6\n",
+            "t.txt", error);
+    ASSERT_TRUE(script) << error;
+    CartoonMaker maker(LESSONGEN_FONT, LESSONGEN_SCRIPTS);
+    auto made = maker.make(lesson, *script, error);
+    ASSERT_TRUE(made) << error;
+    auto movie = platform::swf::Movie::load(made->file);
+    ASSERT_TRUE(movie);
+    platform::swf::Player player(movie.value());
+    player.start();
+    player.goto_frame(100);
+    std::vector<uint32_t> pixels(800 * 600);
+    ASSERT_TRUE(platform::swf::render_to_pixels(
+        player, pixels.data(), 800, 600, 800 * 4, { 0, 0, 800, 600 }));
+    auto at = [&](int x, int y) { return pixels[static_cast<size_t>(y * 800 + x)]; };
+    const uint32_t paper = at(0, 0);
+    // The wood covers 40..520 x 60..540; around it, left of the caption panel, only paper.
+    int off_the_wood = 0;
+    int dark_near_the_edge = 0;
+    for (int y = 0; y < 600; ++y) {
+        for (int x = 0; x < 540; ++x) {
+            bool on_wood = x >= 40 && x < 520 && y >= 60 && y < 540;
+            off_the_wood += !on_wood && at(x, y) != paper;
+            dark_near_the_edge += on_wood && x < 70 && (at(x, y) & 0xFF) < 40;
+        }
+    }
+    EXPECT_EQ(off_the_wood, 0);
+    EXPECT_GT(dark_near_the_edge, 500); // the black stones on the a-line are drawn
+    int past_the_panel = 0;
+    for (int y = 0; y < 600; ++y) {
+        for (int x = 785; x < 800; ++x)
+            past_the_panel += at(x, y) != paper;
+    }
+    EXPECT_EQ(past_the_panel, 0) << "a caption glyph reaches the stage's right edge";
+}
+
+TEST(Playback, TextThatCannotBreakWithinTheStageStopsTheBuild)
+{
+    CatalogueLesson lesson { 0, "第一课", { { "气", 0, 200 } } };
+    std::string error;
+    auto script = parse_script(
+        "lesson 1\npoint 气\nboard 9\nsay 气，，，，，，，，，，，，，，，\nwait 6\n", "t.txt",
+        error);
+    ASSERT_TRUE(script) << error;
+    CartoonMaker maker(LESSONGEN_FONT, LESSONGEN_SCRIPTS);
+    EXPECT_FALSE(maker.make(lesson, *script, error));
+    EXPECT_NE(error.find("runs past the stage's edge"), std::string::npos) << error;
+}
