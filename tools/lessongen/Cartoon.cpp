@@ -861,13 +861,14 @@ std::optional<LessonMovie> CartoonMaker::make(
     Composer composer(glyphs, compose_error);
     SwfMovie frames;
     DisplayList shown;
-    int still = 0;
+    StillRun still;
     std::map<int, std::string> labels;
     for (size_t i = 0; i < lesson.points.size(); ++i)
         labels[lesson.points[i].start_frame] = "kp" + std::to_string(i);
     for (int f = 0; f < result.total_frames; ++f) {
         auto at = static_cast<size_t>(f);
         DisplayList wanted;
+        int line = 0; // the script line of the beat this frame shows
         switch (plan.kinds[at]) {
         case FramePlan::Kind::Hold:
             wanted = shown;
@@ -891,6 +892,7 @@ std::optional<LessonMovie> CartoonMaker::make(
             while (beat + 1 < ends.size() && beat_frame >= ends[beat])
                 ++beat;
             composer.scene_state(wanted, scene->beats[beat].state, scene->title, beat_frame);
+            line = scene->beats[beat].line;
             break;
         }
         }
@@ -901,9 +903,13 @@ std::optional<LessonMovie> CartoonMaker::make(
         if (auto label = labels.find(f); label != labels.end())
             frames.frame_label(label->second);
         emit_difference(frames, shown, wanted);
-        still = f > 1 && wanted == shown ? still + 1 : 1;
-        if (still > result.longest_still.frames)
-            result.longest_still = { still, f - still + 1 };
+        if (f > 1 && wanted == shown)
+            ++still.frames;
+        else
+            still = { 1, f, line, line };
+        still.last_line = line ? line : still.last_line;
+        if (still.frames > result.longest_still.frames)
+            result.longest_still = still;
         shown = std::move(wanted);
         if (f == 0 || f == result.total_frames - 1)
             frames.do_actions({ action::Stop });

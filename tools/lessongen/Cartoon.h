@@ -27,6 +27,8 @@ struct SceneFit {
 struct StillRun {
     int frames { 0 };
     int first_frame { 0 };
+    int first_line { 0 }; // the script lines of the first and the last beat that show it (0: none)
+    int last_line { 0 };
 };
 
 struct LessonMovie {

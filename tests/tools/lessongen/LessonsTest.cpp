@@ -64,7 +64,7 @@ TEST(Lessons, EveryScriptBuildsAMovieThatPassesItsSelfCheck)
 
 // The lessons whose scripts fill their ranges. A writer adds a lesson's number here in the same
 // change that makes it pass; at the end all sixteen are listed.
-const int lessons_within_limits[] = { 13, 14, 15, 16 };
+const int lessons_within_limits[] = { 8, 13, 14, 15, 16 };
 
 TEST(Lessons, FilledLessonsPlayEveryBeatOnceWithinTheLimits)
 {
@@ -81,8 +81,9 @@ TEST(Lessons, FilledLessonsPlayEveryBeatOnceWithinTheLimits)
                 << " frames for " << fit.room;
         }
         EXPECT_LE(movie->longest_still.frames, longest_picture_frames)
-            << "the picture from frame " << movie->longest_still.first_frame << " stays "
-            << movie->longest_still.frames << " frames";
+            << "the picture from frame " << movie->longest_still.first_frame << " (lines "
+            << movie->longest_still.first_line << " to " << movie->longest_still.last_line
+            << ") stays " << movie->longest_still.frames << " frames";
     }
 }
 
@@ -106,6 +107,8 @@ TEST(Lessons, StretchAndStillPicturesAreMeasured)
     // The board, then its final picture held past the end frame.
     EXPECT_EQ(movie->longest_still.first_frame, 1 + scene_title_frames);
     EXPECT_EQ(movie->longest_still.frames, 195 - scene_title_frames + final_picture_frames);
+    EXPECT_EQ(movie->longest_still.first_line, 4);
+    EXPECT_EQ(movie->longest_still.last_line, 4);
 }
 
 TEST(Lessons, OutputIsDeterministic)
