@@ -916,6 +916,15 @@ std::optional<LessonMovie> CartoonMaker::make(
         frames.show_frame();
     }
 
+    if (m_report) {
+        const auto& run = result.longest_still;
+        std::fprintf(m_report,
+            "%s:%d: longest unchanged picture: %d frames (%.1f s) from frame %d, lines %d to %d: "
+            "%s\n",
+            script.file.c_str(), run.first_line, run.frames, run.frames / double(frames_per_second),
+            run.first_frame, run.first_line, run.last_line,
+            run.frames > longest_picture_frames ? "too long (at most 8 s)" : "ok");
+    }
     SwfMovie movie;
     movie.file_attributes(0);
     movie.set_background(cream);
