@@ -11,6 +11,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <string_view>
 
 namespace {
 
@@ -32,11 +33,34 @@ constexpr ARGB kBorder = 0xFF00C261;
 constexpr int kLastKeyIndex = 15;
 constexpr int kKeyRow = 5;
 
+// Everything a tile's drawing depends on.
+std::uint64_t tile_look(CLesson& tile)
+{
+    const Gdiplus::Rect& r = *tile.GetRect();
+    std::uint64_t look = mix_look(0, static_cast<std::uint64_t>(tile.m_nState));
+    look = mix_look(look, static_cast<std::uint64_t>(tile.m_bVisible));
+    look = mix_look(look, reinterpret_cast<std::uintptr_t>(tile.m_imgThumb.m_pImage));
+    look = mix_look(look, reinterpret_cast<std::uintptr_t>(tile.m_pFrameImage));
+    look = mix_look(look,
+        reinterpret_cast<std::uintptr_t>(
+            tile.m_pFrameImage ? tile.m_pFrameImage->m_pImage : nullptr));
+    look = mix_look(look, std::hash<std::wstring_view> {}(tile.m_strTitle.GetString()));
+    for (INT v : { r.X, r.Y, r.Width, r.Height })
+        look = mix_look(look, static_cast<std::uint64_t>(static_cast<std::uint32_t>(v)));
+    return look;
+}
+
+// A tile draws its frame 4 pixels around its rect and its title 7 below it; its page invalidates
+// 6 pixels before and 12 after.
+constexpr int kTileReachBefore = 6;
+constexpr int kTileReachAfter = 12;
+
 } // namespace
 
 CLessonCatelog::CLessonCatelog(HWND* phOwner)
     : CItem(phOwner)
     , m_scroll(phOwner)
+    , m_plane(kTileReachBefore, kTileReachAfter)
 {
     m_nKind = 3;
 }
@@ -51,6 +75,7 @@ void CLessonCatelog::clear_tiles()
     for (auto& [index, tile] : m_mapLessons)
         delete tile;
     m_mapLessons.clear();
+    m_plane.reset();
     if (m_pHoverItem != &m_scroll)
         m_pHoverItem = nullptr;
     m_pSelected = nullptr;
@@ -152,21 +177,18 @@ void CLessonCatelog::Layout()
     walk_cells([](CLesson* tile, const Gdiplus::Rect& cell) { tile->SetRect(cell); });
 }
 
-std::unique_ptr<Gdiplus::Bitmap> CLessonCatelog::render_content()
+Gdiplus::Bitmap* CLessonCatelog::render_content()
 {
     const int width = m_rect.X + m_rect.Width;
     const int height = GetContentBottom();
-    if (width <= 0 || height <= 0)
-        return nullptr;
-    auto content = std::make_unique<Gdiplus::Bitmap>(width, height, PixelFormat32bppARGB);
+    std::vector<ContentPlane::Entry> entries;
+    entries.reserve(m_mapLessons.size());
+    walk_cells([&entries](CLesson* tile, const Gdiplus::Rect& cell) {
+        entries.push_back({ tile, cell, tile_look(*tile) });
+    });
     // A content plane too large to allocate leaves the grid's area to the owner's background.
-    if (content->GetLastStatus() != Gdiplus::Ok)
-        return nullptr;
-    Gdiplus::Graphics plane(content.get());
-    Gdiplus::SolidBrush white { Gdiplus::Color(kBackground) };
-    plane.FillRectangle(&white, Gdiplus::Rect(m_rect.X, m_rect.Y, m_rect.Width, height));
-    walk_cells([&plane](CLesson* tile, const Gdiplus::Rect& cell) { tile->Draw(&plane, cell); });
-    return content;
+    return m_plane.update(Gdiplus::Size(width, height),
+        Gdiplus::Rect(m_rect.X, m_rect.Y, m_rect.Width, height), kBackground, std::move(entries));
 }
 
 BOOL CLessonCatelog::Draw(Gdiplus::Graphics* g, const Gdiplus::Rect& clip)
@@ -174,10 +196,10 @@ BOOL CLessonCatelog::Draw(Gdiplus::Graphics* g, const Gdiplus::Rect& clip)
     if (!meets_clip(clip) || !m_bVisible)
         return FALSE;
     Gdiplus::Rect visible;
-    auto content = render_content();
+    Gdiplus::Bitmap* content = render_content();
     if (content && Gdiplus::Rect::Intersect(visible, m_rect, clip)) {
-        g->DrawImage(content.get(), visible.X, visible.Y, visible.X,
-            visible.Y + m_scroll.position(), visible.Width, visible.Height, Gdiplus::UnitPixel);
+        g->DrawImage(content, visible.X, visible.Y, visible.X, visible.Y + m_scroll.position(),
+            visible.Width, visible.Height, Gdiplus::UnitPixel);
     }
     DrawBorder(g);
     m_scroll.Draw(g, clip);

@@ -2,6 +2,7 @@
 // own scroll bar, wheel scrolling, hover and selection, and arrow-key navigation.
 #pragma once
 
+#include "app/ContentPlane.h"
 #include "app/Lesson.h"
 #include "items/Item.h"
 #include "items/ResImage.h"
@@ -41,6 +42,8 @@ public:
     BOOL OnKey(UINT key);
     // The owner's answer to the scroll bar's WM_VSCROLL: moves the bar (clamped) and repaints.
     void ScrollTo(int pos);
+    // Lets the kept content plane go (it is drawn again at the next paint).
+    void release_content() { m_plane.reset(); }
 
     std::map<int, CLesson*> m_mapLessons; // lesson index -> tile, owned
     CScroll m_scroll;
@@ -60,9 +63,11 @@ private:
     // Visits every tile that has a cell, with the cell, in index order.
     void walk_cells(const std::function<void(CLesson*, const Gdiplus::Rect&)>& visit);
     // The whole content at scroll position 0, or null when it cannot be made.
-    std::unique_ptr<Gdiplus::Bitmap> render_content();
+    Gdiplus::Bitmap* render_content();
     // Frees every tile and forgets the hover item and selection that pointed at them.
     void clear_tiles();
     // Invalidates `item`'s area on the owner the way a tile computes it, at the current position.
     void invalidate_scrolled(CItem* item);
+
+    ContentPlane m_plane;
 };

@@ -235,9 +235,9 @@ void CQuorvaneDlg::DrawWindow()
 
     CDC memDC;
     memDC.CreateCompatibleDC(&dc);
-    CBitmap bitmap;
-    bitmap.CreateCompatibleBitmap(&dc, W, H);
-    CBitmap* pOldBitmap = memDC.SelectObject(&bitmap);
+    if (!PrepareBackBuffer(&dc, W, H))
+        return;
+    CBitmap* pOldBitmap = memDC.SelectObject(&m_backBuffer);
     {
         Gdiplus::Graphics graphics(memDC.GetSafeHdc());
 
@@ -275,6 +275,18 @@ void CQuorvaneDlg::DrawWindow()
     }
     dc.BitBlt(clip.X, clip.Y, clip.Width, clip.Height, &memDC, clip.X, clip.Y, SRCCOPY);
     memDC.SelectObject(pOldBitmap);
+}
+
+BOOL CQuorvaneDlg::PrepareBackBuffer(CDC* pDC, int cx, int cy)
+{
+    if (m_backBuffer.GetSafeHandle() && m_szBackBuffer.cx == cx && m_szBackBuffer.cy == cy)
+        return TRUE;
+    m_backBuffer.DeleteObject();
+    m_szBackBuffer = {};
+    if (!m_backBuffer.CreateCompatibleBitmap(pDC, cx, cy))
+        return FALSE;
+    m_szBackBuffer = { cx, cy };
+    return TRUE;
 }
 
 void CQuorvaneDlg::DrawLogoFrame(Gdiplus::Graphics* g)
@@ -632,6 +644,7 @@ void CQuorvaneDlg::ReleasePictures()
              &m_btnTabKPoints.m_image, &m_btnClose.m_image, &m_btnMinimize.m_image,
              &m_lessonCatalog.m_imgFrame })
         image->release();
+    m_lessonCatalog.release_content();
     for (auto& [index, tile] : m_lessonCatalog.m_mapLessons)
         tile->m_imgThumb.release();
     for (auto& [number, point] : m_kpCatalog.m_mapPoints)

@@ -110,7 +110,13 @@ private:
     // Lets every picture of the window and its items go while GDI+ still runs: the application
     // shuts GDI+ down before it destroys this object.
     void ReleasePictures();
+    // The back buffer of the client size, made once and kept between paints (only the paint
+    // rectangle of it is drawn afresh and copied); FALSE when it cannot be made.
+    BOOL PrepareBackBuffer(CDC* pDC, int cx, int cy);
     // Takes the completions still queued for `hWnd` out of the queue and closes their
     // descriptors; true when it closed one.
     static bool DiscardQueuedCompletions(HWND hWnd);
+
+    CBitmap m_backBuffer;
+    SIZE m_szBackBuffer {};
 };
