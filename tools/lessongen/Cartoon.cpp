@@ -224,7 +224,7 @@ namespace {
             for (const auto& laid : line)
                 width += laid.advance;
             int32_t left = style.centred ? style.left + (style.width - width) / 2 : style.left;
-            if (left < 0 || left + width > stage.x_max) {
+            if (left < 0 || left + width > stage.x_max || top + size > stage.y_max) {
                 m_error = "a line of text runs past the stage's edge: \"" + text + "\"";
                 return top;
             }

@@ -171,15 +171,21 @@ TEST(Playback, EdgeStonesStayOnTheWoodAndCaptionsOnTheStage)
     EXPECT_EQ(past_the_panel, 0) << "a caption glyph reaches the stage's right edge";
 }
 
-TEST(Playback, TextThatCannotBreakWithinTheStageStopsTheBuild)
+TEST(Playback, TextThatCannotStayOnTheStageStopsTheBuild)
 {
     CatalogueLesson lesson { 0, "第一课", { { "气", 0, 200 } } };
-    std::string error;
-    auto script = parse_script(
-        "lesson 1\npoint 气\nboard 9\nsay 气，，，，，，，，，，，，，，，\nwait 6\n", "t.txt",
-        error);
-    ASSERT_TRUE(script) << error;
     CartoonMaker maker(LESSONGEN_FONT, LESSONGEN_SCRIPTS);
-    EXPECT_FALSE(maker.make(lesson, *script, error));
-    EXPECT_NE(error.find("runs past the stage's edge"), std::string::npos) << error;
+    const char* captions[] = {
+        "气，，，，，，，，，，，，，，，", // marks that may not start a line, wider than the stage
+        "一|二|三|四|五|六|七|八|九|十|十一|十二", // lines below the stage's bottom
+    };
+    for (const char* caption : captions) {
+        std::string error;
+        auto script = parse_script(
+            std::string("lesson 1\npoint 气\nboard 9\nsay ") + caption + "\nwait 6\n", "t.txt",
+            error);
+        ASSERT_TRUE(script) << error;
+        EXPECT_FALSE(maker.make(lesson, *script, error)) << caption;
+        EXPECT_NE(error.find("runs past the stage's edge"), std::string::npos) << error;
+    }
 }
