@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cwchar>
 #include <fcntl.h>
@@ -73,25 +74,79 @@ void set_temp_path_for_testing(TempPathMode mode, std::wstring folder)
     s.folder = std::move(folder);
 }
 
+namespace {
+
+    // Where the private folders are made: the user's runtime folder when it is private, else
+    // TMPDIR, else /tmp; without a trailing '/'.
+    std::string temp_base()
+    {
+        std::string base;
+        if (const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+            runtime && *runtime == '/' && is_private_folder(runtime))
+            base = runtime;
+        else if (const char* tmp = std::getenv("TMPDIR"); tmp && *tmp == '/')
+            base = tmp;
+        else
+            base = "/tmp";
+        while (base.size() > 1 && base.back() == '/')
+            base.pop_back();
+        return base;
+    }
+
+    // The user's runtime folder when it is private, else nothing.
+    std::optional<std::string> private_runtime_folder()
+    {
+        const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+        if (!runtime || *runtime != '/' || !is_private_folder(runtime))
+            return std::nullopt;
+        return std::string(runtime);
+    }
+
+    // A folder made for this process alone; removed at exit when it is empty.
+    struct FreshFolder {
+        std::mutex lock;
+        std::string path;
+    };
+
+    FreshFolder& fresh_folder()
+    {
+        static FreshFolder s;
+        return s;
+    }
+
+    std::optional<std::string> make_fresh_folder(const std::string& base)
+    {
+        auto& fresh = fresh_folder();
+        std::lock_guard guard(fresh.lock);
+        if (!fresh.path.empty() && is_private_folder(fresh.path))
+            return fresh.path;
+        std::string pattern = base + "/tovanel-" + std::to_string(geteuid()) + "-XXXXXX";
+        if (!mkdtemp(pattern.data()))
+            return std::nullopt;
+        static const bool s_registered
+            = std::atexit([] { rmdir(fresh_folder().path.c_str()); }) == 0;
+        (void)s_registered;
+        fresh.path = pattern;
+        return fresh.path;
+    }
+
+} // namespace
+
+std::optional<std::string> lasting_private_folder()
+{
+    std::string folder = temp_base() + "/tovanel-" + std::to_string(geteuid());
+    mkdir(folder.c_str(), 0700);
+    // Whoever made it, it must be ours alone: a folder another user prepared could redirect "data".
+    if (is_private_folder(folder))
+        return folder;
+    return private_runtime_folder();
+}
+
 std::optional<std::string> private_temp_folder()
 {
-    std::string base;
-    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-        runtime && *runtime == '/' && is_private_folder(runtime))
-        base = runtime;
-    else if (const char* tmp = std::getenv("TMPDIR"); tmp && *tmp == '/')
-        base = tmp;
-    else
-        base = "/tmp";
-    while (base.size() > 1 && base.back() == '/')
-        base.pop_back();
-    std::string folder = base + "/tovanel-" + std::to_string(geteuid());
-    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
-        return std::nullopt;
-    // Whoever made it, it must be ours alone: a folder another user prepared could redirect "data".
-    if (!is_private_folder(folder))
-        return std::nullopt;
-    return folder;
+    if (auto folder = lasting_private_folder())
+        return folder;
+    return make_fresh_folder(temp_base());
 }
 
 namespace {
@@ -227,6 +282,24 @@ BOOL DeleteFileW(LPCWSTR path)
     if (unlink(p.c_str()) != 0) {
         SetLastError(
             errno == ENOENT ? ERROR_FILE_NOT_FOUND : platform::last_error_from_errno(errno));
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL MoveFileW(LPCWSTR existing, LPCWSTR new_name)
+{
+    std::string from = platform::narrow(existing);
+    std::string to = platform::narrow(new_name);
+    if (from.empty() || to.empty()) {
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return FALSE;
+    }
+    // As on Windows, an existing target is never replaced; a link is moved, not followed.
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0) {
+        SetLastError(errno == EEXIST ? ERROR_ALREADY_EXISTS
+                : errno == ENOENT    ? ERROR_FILE_NOT_FOUND
+                                     : platform::last_error_from_errno(errno));
         return FALSE;
     }
     return TRUE;

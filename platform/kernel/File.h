@@ -1,7 +1,9 @@
 // Files, folders and descriptors, with the sharing rules the system relies on.
-// [X] GetTempPathW: the user's private temporary folder (0700, owned, never a symlink),
-// '/'-terminated [X] FindFirstFileW/FindClose: existence test; a path ending in '/' is never found
-// [X] CreateDirectoryW (ERROR_ALREADY_EXISTS, ERROR_PATH_NOT_FOUND), DeleteFileW
+// [X] GetTempPathW: the user's private temporary folder (0700, owned, never a symlink; one no other
+// user can have prepared), '/'-terminated [X] FindFirstFileW/FindClose: existence test; a path
+// ending in '/' is never found [X] CreateDirectoryW (ERROR_ALREADY_EXISTS, ERROR_PATH_NOT_FOUND),
+// DeleteFileW, MoveFileW (never
+//     replaces; a link is moved, not followed)
 // [X] _wsopen_s/_write/_close: no symlinks followed, close-on-exec; _SH_DENYRW emulated in-process:
 //     while such a descriptor is open, opening or deleting the same file fails
 // [ ] wildcards in FindFirstFileW; sharing across processes
@@ -50,6 +52,7 @@ HANDLE FindFirstFileW(LPCWSTR path, LPWIN32_FIND_DATAW data);
 BOOL FindClose(HANDLE find);
 BOOL CreateDirectoryW(LPCWSTR path, LPSECURITY_ATTRIBUTES attributes);
 BOOL DeleteFileW(LPCWSTR path);
+BOOL MoveFileW(LPCWSTR existing, LPCWSTR new_name);
 
 errno_t _wsopen_s(int* fd, const wchar_t* path, int open_flags, int share_flags, int permission);
 int _write(int fd, const void* buffer, unsigned int count);
@@ -66,8 +69,14 @@ enum class TempPathMode {
 
 // Tests choose what GetTempPathW reports.
 void set_temp_path_for_testing(TempPathMode mode, std::wstring folder = {});
-// The private folder GetTempPathW reports by default, without its trailing '/'; nothing when it
-// cannot be made safe.
+// The user's own folder that lasts from one run to the next, without a trailing '/':
+// "tovanel-<uid>" in the private runtime folder (XDG_RUNTIME_DIR) when there is one, else in TMPDIR
+// or /tmp. A folder there that is not ours alone (a link, another owner, group or world access) is
+// refused, and the private runtime folder itself serves instead; nothing when there is none.
+std::optional<std::string> lasting_private_folder();
+// The private folder GetTempPathW reports by default, without its trailing '/': the lasting folder,
+// else a fresh folder made for this process (mkdtemp, removed at exit when empty); nothing when
+// neither can be made.
 std::optional<std::string> private_temp_folder();
 // True while a descriptor opened with _SH_DENYRW holds the file at `path`.
 bool is_held_exclusively(const std::wstring& path);

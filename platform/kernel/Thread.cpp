@@ -175,7 +175,8 @@ HANDLE CreateMutexW(LPSECURITY_ATTRIBUTES, BOOL, LPCWSTR name)
 {
     auto object = std::make_shared<platform::MutexObject>();
     if (name && *name) {
-        auto folder = platform::private_temp_folder();
+        // Never in a folder made for this process alone: every copy must find the same lock.
+        auto folder = platform::lasting_private_folder();
         if (!folder) {
             SetLastError(ERROR_ACCESS_DENIED);
             return nullptr;

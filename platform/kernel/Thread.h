@@ -3,7 +3,8 @@
 // [X] WaitForSingleObject: INFINITE or a time-out; a thread that has ended signals at once
 // [X] CloseHandle: a closed or unknown handle fails instead of touching freed memory (values are
 // never reused) [X] CreateMutexW: a named single-instance lock that works across processes (a lock
-// file) [ ] suspended creation, security attributes, thread ids
+// file "<name>.lock" in platform::lasting_private_folder(); NULL with ERROR_ACCESS_DENIED when
+// there is no such folder) [ ] suspended creation, security attributes, thread ids
 #pragma once
 
 #include "platform/base/Types.h"

@@ -11,8 +11,12 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -119,24 +123,130 @@ TEST_F(KernelTest, TempPathModesAndBufferSize)
     EXPECT_EQ(st.st_uid, geteuid());
 }
 
-TEST_F(KernelTest, PrivateTempFolderRefusesOneThatOthersCanReach)
+namespace {
+
+// Sets XDG_RUNTIME_DIR and TMPDIR for one test and puts them back.
+class TempEnvironment {
+public:
+    TempEnvironment(const char* runtime, const std::string& tmp)
+    {
+        for (const char* name : { "XDG_RUNTIME_DIR", "TMPDIR" }) {
+            const char* value = std::getenv(name);
+            m_saved.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+        }
+        if (runtime)
+            setenv("XDG_RUNTIME_DIR", runtime, 1);
+        else
+            unsetenv("XDG_RUNTIME_DIR");
+        setenv("TMPDIR", tmp.c_str(), 1);
+    }
+    ~TempEnvironment()
+    {
+        for (const auto& [name, value] : m_saved) {
+            if (value)
+                setenv(name.c_str(), value->c_str(), 1);
+            else
+                unsetenv(name.c_str());
+        }
+    }
+    TempEnvironment(const TempEnvironment&) = delete;
+    TempEnvironment& operator=(const TempEnvironment&) = delete;
+
+private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;
+};
+
+bool is_private_folder(const std::string& folder)
+{
+    struct stat st { };
+    return lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid()
+        && (st.st_mode & 077) == 0;
+}
+
+} // namespace
+
+TEST_F(KernelTest, AFolderOthersCanReachIsRefusedForOneOfOurOwn)
 {
     fs::create_directory(root / "tmp");
-    std::string folder = (root / "tmp").string() + "/tovanel-" + std::to_string(geteuid());
-    fs::create_directory(folder);
-    chmod(folder.c_str(), 0777);
-    const char* old_runtime = std::getenv("XDG_RUNTIME_DIR");
-    std::string saved_runtime = old_runtime ? old_runtime : "";
-    unsetenv("XDG_RUNTIME_DIR");
-    setenv("TMPDIR", (root / "tmp").c_str(), 1);
-    WCHAR buffer[MAX_PATH];
-    EXPECT_EQ(GetTempPathW(MAX_PATH, buffer), 0u);
-    fs::remove(folder);
-    fs::create_directory_symlink(root, folder);
-    EXPECT_EQ(GetTempPathW(MAX_PATH, buffer), 0u) << "a symlink is never the private folder";
-    unsetenv("TMPDIR");
-    if (old_runtime)
-        setenv("XDG_RUNTIME_DIR", saved_runtime.c_str(), 1);
+    fs::create_directory(root / "runtime", root);
+    chmod((root / "runtime").c_str(), 0700);
+    const std::string usual = (root / "tmp").string() + "/tovanel-" + std::to_string(geteuid());
+    struct Case {
+        const char* name;
+        void (*plant)(const std::string& usual, const fs::path& root);
+    };
+    const Case cases[] = {
+        { "world access",
+            [](const std::string& u, const fs::path&) {
+                fs::create_directory(u);
+                chmod(u.c_str(), 0777);
+            } },
+        { "group access",
+            [](const std::string& u, const fs::path&) {
+                fs::create_directory(u);
+                chmod(u.c_str(), 0750);
+            } },
+        { "a link",
+            [](const std::string& u, const fs::path& r) { fs::create_directory_symlink(r, u); } },
+    };
+    for (const Case& c : cases) {
+        for (bool with_runtime : { false, true }) {
+            SCOPED_TRACE(testing::Message() << c.name << ", runtime folder " << with_runtime);
+            fs::remove_all(root / "tmp");
+            fs::create_directory(root / "tmp");
+            c.plant(usual, root);
+            // A runtime folder is private, so its own usual folder is fine: make it refused too.
+            const std::string runtime_usual
+                = (root / "runtime").string() + "/tovanel-" + std::to_string(geteuid());
+            fs::remove_all(runtime_usual);
+            if (with_runtime)
+                fs::create_directory_symlink(root, runtime_usual);
+            TempEnvironment env(
+                with_runtime ? (root / "runtime").c_str() : nullptr, (root / "tmp").string());
+
+            WCHAR buffer[MAX_PATH];
+            const DWORD n = GetTempPathW(MAX_PATH, buffer);
+            ASSERT_GT(n, 0u) << "lessons still have a folder";
+            std::string folder = CString(buffer).to_utf8();
+            folder.pop_back();
+            EXPECT_NE(folder, usual);
+            EXPECT_TRUE(is_private_folder(folder));
+            if (with_runtime) {
+                EXPECT_EQ(folder, (root / "runtime").string());
+            }
+            EXPECT_EQ(GetTempPathW(MAX_PATH, buffer), n) << "the same folder every time";
+
+            // The single-instance lock lives only where every copy finds it.
+            HANDLE first = CreateMutexW(nullptr, FALSE, L"KernelTestMutex");
+            if (with_runtime) {
+                ASSERT_NE(first, nullptr);
+                EXPECT_TRUE(fs::exists(root / "runtime" / "KernelTestMutex.lock"));
+                HANDLE second = CreateMutexW(nullptr, FALSE, L"KernelTestMutex");
+                EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
+                CloseHandle(second);
+                CloseHandle(first);
+            } else {
+                EXPECT_EQ(first, nullptr);
+                EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+            }
+            EXPECT_FALSE(fs::exists(root / "KernelTestMutex.lock")) << "never through the link";
+        }
+    }
+}
+
+TEST_F(KernelTest, MoveFileNeverReplacesNorFollows)
+{
+    fs::create_directory(root / "folder");
+    std::ofstream(root / "taken") << "x";
+    EXPECT_FALSE(MoveFileW(path("folder"), path("taken")));
+    EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
+    EXPECT_TRUE(MoveFileW(path("folder"), path("moved")));
+    EXPECT_TRUE(fs::is_directory(root / "moved"));
+    fs::create_symlink(root / "taken", root / "link");
+    EXPECT_TRUE(MoveFileW(path("link"), path("link2")));
+    EXPECT_TRUE(fs::is_symlink(root / "link2"));
+    EXPECT_FALSE(MoveFileW(path("missing"), path("other")));
+    EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
 }
 
 TEST_F(KernelTest, ThreadHandleCanBeWaitedOnRepeatedlyAndFailsOnceClosed)
