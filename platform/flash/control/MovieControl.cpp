@@ -19,7 +19,6 @@
 #include <cmath>
 #include <cwctype>
 #include <filesystem>
-#include <system_error>
 
 namespace platform {
 
@@ -65,8 +64,10 @@ namespace {
         return 0xFF000000u | value;
     }
 
-    // The movie at `path`, read whole. Only regular files are read, so a pipe or device cannot
-    // block the UI thread; a file another descriptor holds exclusively counts as unreadable.
+    // The movie at `path`, read whole. Only a regular file is read, never through a link (the
+    // reader refuses both), so a pipe or device cannot block the UI thread and a link planted at
+    // the path cannot show another movie; a file another descriptor holds exclusively counts as
+    // unreadable.
     swf::Result<std::shared_ptr<const swf::Movie>> open_movie(const std::wstring& path)
     {
         using swf::Error;
@@ -76,9 +77,6 @@ namespace {
         std::string narrow = wide_to_utf8(path);
         if (is_held_exclusively(path))
             return Error { ErrorCode::FileUnreadable, narrow + " is held open exclusively" };
-        std::error_code error;
-        if (!std::filesystem::is_regular_file(std::filesystem::path(narrow), error))
-            return Error { ErrorCode::FileUnreadable, narrow + " is not a readable file" };
         return swf::Movie::load_file(std::filesystem::path(narrow));
     }
 

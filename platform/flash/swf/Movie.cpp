@@ -6,8 +6,11 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
-#include <fstream>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform::swf {
 
@@ -357,19 +360,34 @@ std::optional<int> Movie::find_label(std::string_view label) const
 
 Result<std::vector<std::uint8_t>> read_whole_file(const std::filesystem::path& path)
 {
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
+    // Never through a link, and only a regular file: a pipe or device could block the reader.
+    const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
         return error(ErrorCode::FileUnreadable, "cannot open " + path.string());
-    std::vector<std::uint8_t> bytes;
-    char buffer[65536];
-    while (file) {
-        file.read(buffer, sizeof buffer);
-        bytes.insert(bytes.end(), buffer, buffer + file.gcount());
-        if (bytes.size() > k_max_file_bytes)
-            return error(ErrorCode::TooLarge, path.string() + " is larger than the reader accepts");
+    struct stat st { };
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return error(ErrorCode::FileUnreadable, path.string() + " is not a regular file");
     }
-    if (file.bad())
-        return error(ErrorCode::FileUnreadable, "cannot read " + path.string());
+    std::vector<std::uint8_t> bytes;
+    std::uint8_t buffer[65536];
+    for (;;) {
+        const ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            close(fd);
+            return error(ErrorCode::FileUnreadable, "cannot read " + path.string());
+        }
+        if (n == 0)
+            break;
+        bytes.insert(bytes.end(), buffer, buffer + n);
+        if (bytes.size() > k_max_file_bytes) {
+            close(fd);
+            return error(ErrorCode::TooLarge, path.string() + " is larger than the reader accepts");
+        }
+    }
+    close(fd);
     return bytes;
 }
 

@@ -91,7 +91,8 @@ private:
     int m_show_frames { 0 };
 };
 
-// Reads a whole file into memory (FileUnreadable or TooLarge on failure).
+// Reads a whole regular file into memory, never through a symbolic link (FileUnreadable or
+// TooLarge on failure).
 [[nodiscard]] Result<std::vector<std::uint8_t>> read_whole_file(const std::filesystem::path& path);
 
 // Parses only the fixed header of an uncompressed header prefix (at least 8 bytes plus the
