@@ -147,12 +147,19 @@ BOOL CCartoonPlayDlg::OnInitDialog()
     return FALSE;
 }
 
-LRESULT CCartoonPlayDlg::OnMovieReady(WPARAM, LPARAM lParam)
+LRESULT CCartoonPlayDlg::OnMovieReady(WPARAM wParam, LPARAM lParam)
 {
     if (lParam != -1)
         _close(static_cast<int>(lParam));
-    if (!is_window(m_pFlash))
+    if (!is_window(m_pFlash) || m_bClosed)
         return 0;
+    // Not every byte was written: whatever the path holds is not this lesson, so it fails to load
+    // as a file the control cannot read does.
+    if (wParam == 0) {
+        if (!m_bStartPosted)
+            CloseForFailedLoad();
+        return 0;
+    }
     // The control reports 4 or 0 for the put; should it report nothing at all, the player gives
     // up after the load timeout rather than stay hidden for ever.
     if (!m_bStartPosted)

@@ -225,7 +225,7 @@ TEST_F(PlayerLoad, TheExtractionDescriptorIsClosedByThePlayer)
     int fd = -1;
     ASSERT_EQ(_wsopen_s(&fd, path.c_str(), _O_RDONLY | _O_BINARY, _SH_DENYNO, 0), 0);
     open_player(path, 10, 30);
-    deliver(0, fd); // an incomplete extraction is still given to the control
+    deliver(1, fd);
 
     EXPECT_EQ(_close(fd), -1) << "the player closed it";
     EXPECT_EQ(m_owner.count(WM_PLAYER_SHOWN), 1);
@@ -235,6 +235,8 @@ struct BadMovie {
     const char* name;
     std::vector<std::uint8_t> bytes; // empty: the file is not written
     bool empty_path;
+    WPARAM complete = 1; // the extraction's report
+    bool link = false; // "data" is a link to a good movie of another lesson
 };
 
 class PlayerBadMovie
@@ -247,8 +249,10 @@ TEST_P(PlayerBadMovie, ClosesThePlayerAndGivesTheOwnerBack)
     std::wstring path = scratch_path("data");
     if (!c.bytes.empty())
         path = write_file("data", c.bytes);
+    if (c.link)
+        std::filesystem::create_symlink(write_file("lesson5", build_movie(60)), path);
     open_player(c.empty_path ? std::wstring() : path, 10, 30);
-    deliver();
+    deliver(c.complete);
 
     EXPECT_EQ(m_owner.messages, std::vector<UINT> { WM_PLAYER_CLOSED });
     EXPECT_FALSE(m_player->IsWindowVisible());
@@ -265,7 +269,9 @@ INSTANTIATE_TEST_SUITE_P(Movies, PlayerBadMovie,
     ::testing::Values(BadMovie { "missing", {}, false },
         BadMovie { "garbage", { 'n', 'o', 't', ' ', 'a', ' ', 'm', 'o', 'v', 'i', 'e' }, false },
         BadMovie { "truncated", { 'F', 'W', 'S', 6, 200, 0, 0, 0 }, false },
-        BadMovie { "no path", {}, true }),
+        BadMovie { "no path", {}, true },
+        BadMovie { "incomplete extraction", build_movie(60), false, 0 },
+        BadMovie { "link to another lesson", {}, false, 1, true }),
     [](const auto& info) {
         std::string name = info.param.name;
         name.erase(std::remove(name.begin(), name.end(), ' '), name.end());
