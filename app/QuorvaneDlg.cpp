@@ -13,6 +13,8 @@
 #include "platform/kernel/Thread.h"
 #include "player/CartoonPlayDlg.h"
 
+#include <cstdio>
+
 const wchar_t* const CQuorvaneDlg::kInstanceMutexName = L"07A0D7454F964DF195AA129E5D6A9E24";
 
 namespace {
@@ -124,8 +126,16 @@ BOOL CQuorvaneDlg::OnInitDialog()
         OnCancel();
         return FALSE;
     }
+    if (!m_hInstanceMutex)
+        std::fputs("tovanel: running without the single-instance guard: no private folder holds"
+                   " its lock file\n",
+            stderr);
 
     m_resDecode.LoadIndex();
+    // What a crashed run left in the temporary file's place, once this is the only copy running.
+    if (m_hInstanceMutex && !m_resDecode.RemoveStaleFile())
+        std::fputs(
+            "tovanel: the temporary lesson file's place is taken and cannot be cleared\n", stderr);
 
     CMenu* pSysMenu = GetSystemMenu(FALSE);
     if (pSysMenu) {
@@ -343,11 +353,7 @@ void CQuorvaneDlg::OnDestroy()
 {
     DestroyPlayer();
     // Always, not only while the worker runs: the temporary file must not outlive the program.
-    const CString strFilePath = m_resDecode.m_strFilePath;
     m_resDecode.Cancel();
-    // A completion still queued holds the file open, so Cancel could not delete it.
-    if (DiscardQueuedCompletions(m_hWnd) && !strFilePath.IsEmpty())
-        DeleteFileW(strFilePath);
     if (m_hInstanceMutex) {
         CloseHandle(m_hInstanceMutex);
         m_hInstanceMutex = nullptr;
@@ -549,11 +555,12 @@ LRESULT CQuorvaneDlg::OnPlayLesson(WPARAM wParam, LPARAM)
         return 0;
 
     EnableItems(FALSE);
-    if (m_resDecode.m_hThread.load())
-        m_resDecode.Cancel();
+    // The previous player goes first, then every completion of the previous extraction with its
+    // file, running or finished: none of them may reach the new player.
+    DestroyPlayer();
+    m_resDecode.Cancel();
     const CString strFilePath = m_resDecode.Extract(pRequest->m_nLessonIndex);
     pRequest->SetFilePath(strFilePath);
-    DestroyPlayer();
 
     if (strFilePath.IsEmpty()) {
         // The lesson is not in the store, the temporary folder cannot be made or the worker did
@@ -631,7 +638,7 @@ void CQuorvaneDlg::DestroyPlayer()
     if (::IsWindow(m_pPlayer->m_hWnd)) {
         // A completion forwarded to the player but not yet handled would be dropped with the
         // window, and its descriptor with it.
-        DiscardQueuedCompletions(m_pPlayer->m_hWnd);
+        CResDecode::DiscardQueuedCompletions(m_pPlayer->m_hWnd);
         m_pPlayer->DestroyWindow();
     }
     delete m_pPlayer;
@@ -658,18 +665,4 @@ void CQuorvaneDlg::SetPreparing(BOOL bPreparing)
     m_bPreparing = bPreparing;
     if (m_hWnd)
         InvalidateRect(&kWaitingNotice, TRUE);
-}
-
-bool CQuorvaneDlg::DiscardQueuedCompletions(HWND hWnd)
-{
-    bool bClosed = false;
-    MSG msg;
-    while (hWnd && ::PeekMessageW(&msg, hWnd, WM_MOVIE_EXTRACTED, WM_MOVIE_EXTRACTED, PM_REMOVE)) {
-        const int fd = static_cast<int>(msg.lParam);
-        if (fd != -1) {
-            _close(fd);
-            bClosed = true;
-        }
-    }
-    return bClosed;
 }

@@ -113,9 +113,6 @@ private:
     // The back buffer of the client size, made once and kept between paints (only the paint
     // rectangle of it is drawn afresh and copied); FALSE when it cannot be made.
     BOOL PrepareBackBuffer(CDC* pDC, int cx, int cy);
-    // Takes the completions still queued for `hWnd` out of the queue and closes their
-    // descriptors; true when it closed one.
-    static bool DiscardQueuedCompletions(HWND hWnd);
 
     CBitmap m_backBuffer;
     SIZE m_szBackBuffer {};

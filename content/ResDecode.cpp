@@ -111,19 +111,9 @@ const CString& CResDecode::Extract(int nIndex)
     if (m_mapIndex.find(m_strLessonName) == m_mapIndex.end())
         return m_strFilePath;
 
-    WCHAR szTemp[MAX_PATH] = {};
-    DWORD nTemp = GetTempPathW(MAX_PATH, szTemp);
-    // A folder that does not fit the buffer is a failure, not an empty name.
-    if (nTemp >= MAX_PATH)
-        return m_strFilePath;
-    CString strFolder = nTemp == 0 ? CString(L"C:") : CString(szTemp);
-
-    if (!EnsureDirectory(strFolder) && GetLastError() != ERROR_ALREADY_EXISTS)
-        return m_strFilePath;
-    strFolder.TrimRight(L'/');
-
     CString strPath;
-    strPath.Format(L"%s/%s", strFolder.GetString(), L"data");
+    if (!_PrepareFilePath(strPath))
+        return m_strFilePath;
     m_strFilePath = strPath;
     m_bStop = 0;
 
@@ -138,12 +128,67 @@ const CString& CResDecode::Extract(int nIndex)
     return m_strFilePath;
 }
 
+BOOL CResDecode::_PrepareFilePath(CString& strPath)
+{
+    WCHAR szTemp[MAX_PATH] = {};
+    DWORD nTemp = GetTempPathW(MAX_PATH, szTemp);
+    // A folder that does not fit the buffer is a failure, not an empty name.
+    if (nTemp >= MAX_PATH)
+        return FALSE;
+    CString strFolder = nTemp == 0 ? CString(L"C:") : CString(szTemp);
+
+    if (!EnsureDirectory(strFolder) && GetLastError() != ERROR_ALREADY_EXISTS)
+        return FALSE;
+    strFolder.TrimRight(L'/');
+    strPath.Format(L"%s/%s", strFolder.GetString(), L"data");
+    return TRUE;
+}
+
+BOOL CResDecode::RemoveStaleFile()
+{
+    CString strPath;
+    if (!_PrepareFilePath(strPath))
+        return FALSE;
+    WIN32_FIND_DATAW data;
+    HANDLE hFind = FindFirstFileW(strPath, &data);
+    if (hFind == INVALID_HANDLE_VALUE)
+        return TRUE;
+    FindClose(hFind);
+    // A file, a link or a pipe: deleting removes the name only, never what a link points to.
+    if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        return DeleteFileW(strPath);
+    // A folder may hold something of the user's: it is moved aside, not deleted.
+    for (int i = 1; i <= kMaxAsideNames; ++i) {
+        CString strAside;
+        strAside.Format(L"%s.%d", strPath.GetString(), i);
+        if (MoveFileW(strPath, strAside))
+            return TRUE;
+        if (GetLastError() != ERROR_ALREADY_EXISTS)
+            return FALSE;
+    }
+    return FALSE;
+}
+
 void CResDecode::Cancel()
 {
     m_bStop = 1;
     _JoinWorker();
+    // The worker has posted its completion by now; while it waits in the queue its descriptor
+    // holds the file, so close it here and the file can go.
+    if (m_phOwner)
+        DiscardQueuedCompletions(*m_phOwner);
     DeleteFileW(m_strFilePath);
     m_strFilePath.Empty();
+}
+
+void CResDecode::DiscardQueuedCompletions(HWND hWnd)
+{
+    MSG msg;
+    while (hWnd && PeekMessageW(&msg, hWnd, WM_MOVIE_EXTRACTED, WM_MOVIE_EXTRACTED, PM_REMOVE)) {
+        const int fd = static_cast<int>(msg.lParam);
+        if (fd != -1)
+            _close(fd);
+    }
 }
 
 void CResDecode::_JoinWorker()

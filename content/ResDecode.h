@@ -34,8 +34,15 @@ public:
     // Starts writing lesson nIndex into the temporary file; returns its path, or an empty path when
     // nothing was started. Completion is posted to the owner as WM_MOVIE_EXTRACTED.
     const CString& Extract(int nIndex);
-    // Stops and joins a running worker, deletes the temporary file and empties the path.
+    // Clears the temporary file's path of what an earlier run left there: a file (or a link, or a
+    // pipe) is deleted, never followed; a folder is moved aside as "data.1", "data.2", ... TRUE
+    // when the path is free. Only the one running copy of the program may call it.
+    BOOL RemoveStaleFile();
+    // Stops and joins a running worker, closes the descriptors of completions still queued for the
+    // owner (they belong to the extraction it ends), deletes the temporary file, empties the path.
     void Cancel();
+    // Takes the completions still queued for `hWnd` out of its queue and closes their descriptors.
+    static void DiscardQueuedCompletions(HWND hWnd);
     // TRUE when the folder exists or was created; GetLastError tells why not.
     BOOL EnsureDirectory(const CString& strPath);
 
@@ -52,8 +59,12 @@ public:
 
     // Bytes written between two looks at the stop flag.
     static constexpr DWORD kPieceSize = 64 * 1024;
+    // Names tried for a folder moved aside from the temporary file's path.
+    static constexpr int kMaxAsideNames = 100;
 
 private:
+    // The temporary file's path in the temporary-files folder, made when missing.
+    BOOL _PrepareFilePath(CString& strPath);
     void _JoinWorker();
     unsigned _RunExtraction();
 };

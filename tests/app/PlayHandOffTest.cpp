@@ -5,21 +5,31 @@
 #include "app/Resource.h"
 #include "content/Messages.h"
 #include "content/MsgPlayData.h"
+#include "platform/flash/swf/Movie.h"
 #include "platform/kernel/File.h"
+#include "platform/kernel/Resource.h"
 #include "platform/kernel/Thread.h"
 #include "platform/win/Windowing.h"
 #include "player/CartoonPlayDlg.h"
 #include "player/WatermarkWnd.h"
 
+#include <algorithm>
+#include <atomic>
 #include <condition_variable>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <sys/stat.h>
+#include <thread>
 
 using app_test::AppTest;
 using app_test::file_exists;
 using app_test::resource_pixel;
 using app_test::temp_file_path;
+using app_test::temp_folder;
 using app_test::wait_for_workers;
 
 namespace {
@@ -308,4 +318,140 @@ TEST_F(AppTest, ShutDownLeavesNoTemporaryFileNorOpenDescriptor)
         EXPECT_FALSE(dropped_a_completion());
         EXPECT_EQ(platform::running_thread_count(), 0u);
     }
+}
+
+namespace {
+
+// The frame count of a lesson's cartoon as the store holds it.
+int lesson_frames(const CResDecode& store, int index)
+{
+    CString name;
+    CResDecode::LessonIndexToName(index, name);
+    const LessonStoreEntry& entry = store.m_mapIndex.at(name);
+    HRSRC res = FindResourceW(nullptr, L"#5000", L"RESDB");
+    const auto* bytes = static_cast<const std::uint8_t*>(LockResource(LoadResource(nullptr, res)));
+    auto movie = platform::swf::Movie::load({ bytes + entry.dwOffset, entry.dwLength });
+    return movie ? static_cast<int>(movie.value()->frame_count()) : -1;
+}
+
+} // namespace
+
+TEST_F(AppTest, BackToBackRequestsNeverShowTheFirstLessonInTheSecondPlayer)
+{
+    for (bool first_finished : { false, true }) {
+        SCOPED_TRACE(first_finished ? "first extraction finished" : "first extraction running");
+        CQuorvaneDlg& dlg = open_main();
+        ASSERT_NE(lesson_frames(dlg.m_resDecode, 0), lesson_frames(dlg.m_resDecode, 4));
+        {
+            // The first worker waits in its first write until a cancel stops it; the second
+            // one writes freely.
+            auto held = std::make_shared<std::atomic<bool>>(!first_finished);
+            platform::set_write_hook_for_testing([&dlg, held](int, unsigned) {
+                while (held->load() && dlg.m_resDecode.m_bStop.load() == 0)
+                    std::this_thread::yield();
+                held->store(false);
+                return std::optional<int>();
+            });
+            dlg.SendMessage(WM_PLAY_LESSON, reinterpret_cast<WPARAM>(lesson_request(0)), 0);
+            if (first_finished)
+                wait_for_workers(dlg.m_resDecode);
+            dlg.SendMessage(WM_PLAY_LESSON, reinterpret_cast<WPARAM>(lesson_request(4)), 0);
+            platform::set_write_hook_for_testing(nullptr);
+        }
+        wait_for_workers(dlg.m_resDecode);
+        pump();
+
+        ASSERT_NE(dlg.m_pPlayer, nullptr);
+        EXPECT_TRUE(dlg.m_pPlayer->IsWindowVisible());
+        EXPECT_EQ(dlg.m_pPlayer->m_playData.m_nEndFrame, lesson_frames(dlg.m_resDecode, 4));
+        close_main();
+        EXPECT_FALSE(file_exists(temp_file_path()));
+    }
+}
+
+TEST_F(AppTest, ClosingThePlayerWhileItsLessonIsExtractedLeavesNothing)
+{
+    CQuorvaneDlg& dlg = open_main();
+    const CString path = temp_file_path();
+    for (int round = 0; round < 50; ++round) {
+        SCOPED_TRACE(round);
+        // Odd rounds close while the worker writes, even ones once its completion is queued.
+        const bool writing = round % 2 == 1;
+        platform::set_write_hook_for_testing([&dlg, writing](int, unsigned) {
+            while (writing && dlg.m_resDecode.m_bStop.load() == 0)
+                std::this_thread::yield();
+            return std::optional<int>();
+        });
+        dlg.SendMessage(WM_PLAY_LESSON, reinterpret_cast<WPARAM>(lesson_request(round % 16)), 0);
+        ASSERT_NE(dlg.m_pPlayer, nullptr);
+        if (!writing)
+            wait_for_workers(dlg.m_resDecode);
+        ::PostMessageW(dlg.m_pPlayer->m_hWnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+        pump();
+        platform::set_write_hook_for_testing(nullptr);
+
+        EXPECT_EQ(dlg.m_pPlayer, nullptr);
+        EXPECT_TRUE(dlg.IsWindowVisible());
+        EXPECT_TRUE(items_enabled(dlg, TRUE));
+        EXPECT_EQ(platform::running_thread_count(), 0u);
+        EXPECT_FALSE(platform::is_held_exclusively(std::wstring(path.GetString())));
+        ASSERT_FALSE(file_exists(path));
+    }
+}
+
+namespace {
+
+// Plays lesson `index` to the end of its loading: true when the player took the main window's
+// place.
+bool plays(CQuorvaneDlg& dlg, int index)
+{
+    dlg.SendMessage(WM_PLAY_LESSON, reinterpret_cast<WPARAM>(lesson_request(index)), 0);
+    wait_for_workers(dlg.m_resDecode);
+    platform::pump_until_idle();
+    return dlg.m_pPlayer && dlg.m_pPlayer->IsWindowVisible() && !dlg.IsWindowVisible();
+}
+
+} // namespace
+
+TEST_F(AppTest, WhatACrashedRunLeftIsClearedAtStartUp)
+{
+    const std::string data = temp_folder() + "/data";
+    const std::string outside = temp_folder() + "/outside";
+    for (const char* left : { "file", "link", "folder" }) {
+        SCOPED_TRACE(left);
+        std::ofstream(outside) << "not ours";
+        if (std::string(left) == "file")
+            std::ofstream(data) << "a stale lesson";
+        else if (std::string(left) == "link")
+            std::filesystem::create_symlink(outside, data);
+        else
+            std::filesystem::create_directory(data);
+
+        CQuorvaneDlg& dlg = open_main();
+        EXPECT_FALSE(file_exists(temp_file_path()));
+        EXPECT_TRUE(std::filesystem::exists(outside));
+        EXPECT_TRUE(plays(dlg, 2));
+        close_main();
+        EXPECT_FALSE(file_exists(temp_file_path()));
+        std::filesystem::remove_all(data + ".1");
+    }
+}
+
+TEST_F(AppTest, AFolderPreparedByAnotherUserNeitherStopsLessonsNorSilencesTheGuard)
+{
+    // The usual folder open to everybody, as another user could have made it.
+    const std::string usual = temp_folder();
+    ASSERT_EQ(chmod(usual.c_str(), 0777), 0);
+    testing::internal::CaptureStderr();
+    CQuorvaneDlg& dlg = open_main();
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(dlg.m_hInstanceMutex, nullptr);
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_NE(said.find("single-instance guard"), std::string::npos) << said;
+
+    EXPECT_NE(temp_folder(), usual);
+    EXPECT_TRUE(plays(dlg, 5));
+    EXPECT_FALSE(file_exists(CString::from_utf8(usual + "/data")));
+    close_main();
+    chmod(usual.c_str(), 0700);
 }

@@ -15,7 +15,9 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -166,14 +168,28 @@ TEST_F(ExtractionTest, CancelDuringWritingStopsAfterTheCurrentPiece)
     EXPECT_EQ(pieces.load(), 2) << "no piece after the stop flag";
     EXPECT_TRUE(store.m_strFilePath.IsEmpty());
     EXPECT_EQ(store.m_hThread.load(), nullptr);
-    Completion done = take_completion();
-    ASSERT_TRUE(done.posted);
-    EXPECT_EQ(done.complete, 0u);
-    ASSERT_NE(done.fd, -1);
-    // The deletion in Cancel failed: the descriptor was still open.
-    EXPECT_EQ(fs::file_size(temp_folder / "data"), 2 * CResDecode::kPieceSize);
-    _close(done.fd);
-    EXPECT_TRUE(DeleteFileW(path));
+    // The worker's completion was queued when Cancel joined it: Cancel closed its descriptor and
+    // deleted the half-written file.
+    EXPECT_FALSE(take_completion().posted);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(temp_folder / "data")));
+}
+
+TEST_F(ExtractionTest, ExtractThenCancelLeavesNothingBehind)
+{
+    install(sixteen_lessons(3, 2 * CResDecode::kPieceSize + 5));
+    CResDecode store(&owner);
+    ASSERT_TRUE(store.LoadIndex());
+    const std::size_t handles = platform::open_kernel_handle_count();
+
+    // Some cycles cancel a running worker, others one that has already posted its completion.
+    for (int cycle = 0; cycle < 1000; ++cycle) {
+        ASSERT_FALSE(store.Extract(cycle % 16).IsEmpty());
+        store.Cancel();
+        ASSERT_FALSE(fs::exists(fs::symlink_status(temp_folder / "data"))) << "cycle " << cycle;
+        ASSERT_FALSE(take_completion().posted) << "cycle " << cycle;
+    }
+    EXPECT_EQ(platform::open_kernel_handle_count(), handles);
+    EXPECT_EQ(platform::running_thread_count(), 0u);
 }
 
 TEST_F(ExtractionTest, ShortWriteAndUnopenableFileReportIncomplete)
@@ -320,4 +336,54 @@ TEST_F(ExtractionTest, DestroyingTheStoreJoinsARunningWorker)
     EXPECT_EQ(done.complete, 0u);
     _close(done.fd);
     DeleteFileW(path);
+}
+
+TEST_F(ExtractionTest, RemoveStaleFileClearsThePathWithoutFollowingLinks)
+{
+    install(sixteen_lessons());
+    const fs::path data = temp_folder / "data";
+    const fs::path outside = root / "outside";
+    struct Case {
+        const char* name;
+        std::function<void()> plant;
+        const char* moved_to; // the name a folder was moved aside to, or null
+    };
+    const Case cases[] = {
+        { "nothing", [] {}, nullptr },
+        { "a stale file", [&] { std::ofstream(data) << "stale"; }, nullptr },
+        { "a link to a file elsewhere", [&] { fs::create_symlink(outside, data); }, nullptr },
+        { "a pipe", [&] { ASSERT_EQ(mkfifo(data.c_str(), 0600), 0); }, nullptr },
+        { "a folder", [&] { fs::create_directories(data / "kept"); }, "data.1" },
+        { "a folder beside an earlier one",
+            [&] {
+                fs::create_directory(temp_folder / "data.1");
+                fs::create_directory(data);
+            },
+            "data.2" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(temp_folder);
+        fs::create_directories(temp_folder);
+        std::ofstream(outside) << "not ours";
+        c.plant();
+        CResDecode store(&owner);
+        ASSERT_TRUE(store.LoadIndex());
+
+        EXPECT_TRUE(store.RemoveStaleFile());
+        EXPECT_FALSE(fs::exists(fs::symlink_status(data)));
+        EXPECT_TRUE(fs::exists(outside)) << "a link's target is never touched";
+        if (c.moved_to) {
+            EXPECT_TRUE(fs::is_directory(temp_folder / c.moved_to));
+        }
+
+        // The lesson plays again.
+        store.Extract(7);
+        wait_for_worker(store);
+        Completion done = take_completion();
+        EXPECT_EQ(done.complete, 1u);
+        _close(done.fd);
+        EXPECT_EQ(read_all(data), lessons_[7].bytes);
+        store.Cancel();
+    }
 }
