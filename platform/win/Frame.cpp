@@ -281,6 +281,7 @@ void paint_frame(Window& top)
         return;
     paint_frame_into(cr.get(), top);
     cairo_surface_flush(top.surface->cairo_surface());
+    top.ink_known = false;
 }
 
 void repaint_frame(HWND hwnd)

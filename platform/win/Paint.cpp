@@ -75,9 +75,11 @@ namespace {
             if (!IntersectRect(&r, &r, &clip))
                 continue;
             SavedPixels piece { r, {} };
-            for (int y = r.top; y < r.bottom; ++y)
-                piece.pixels.insert(
-                    piece.pixels.end(), surface.row(y) + r.left, surface.row(y) + r.right);
+            std::size_t const width = static_cast<std::size_t>(r.right - r.left);
+            piece.pixels.resize(width * static_cast<std::size_t>(r.bottom - r.top));
+            std::uint32_t* to = piece.pixels.data();
+            for (int y = r.top; y < r.bottom; ++y, to += width)
+                std::memcpy(to, surface.row(y) + r.left, width * sizeof(std::uint32_t));
             saved.push_back(std::move(piece));
         }
         return saved;
@@ -129,37 +131,65 @@ namespace {
         restore_children(entry.saved, *entry.surface);
         Window* w = find(entry.hwnd);
         Window* top = w ? find(root_of(w->handle)) : nullptr;
+        if (top)
+            top->ink_known = false;
         if (top && top->surface == entry.surface)
             present(*top, &entry.dirty);
     }
 
-    // Blends a layered window's pixels over `target`, whose (0,0) is the screen point `origin`.
-    void blend_layered(Surface& target, POINT origin, const Window& layered)
+    // How a layered window's pixels are blended: a key colour that leaves the target as it is, and
+    // the constant alpha.
+    struct BlendRule {
+        bool keyed { false };
+        std::uint32_t key_rgb { 0 };
+        std::uint32_t alpha { 255 };
+
+        explicit BlendRule(const Window& layered)
+            : keyed((layered.layered_flags & LWA_COLORKEY) != 0)
+            , key_rgb((GetRValue(layered.color_key) << 16) | (GetGValue(layered.color_key) << 8)
+                  | GetBValue(layered.color_key))
+            , alpha((layered.layered_flags & LWA_ALPHA) != 0 ? layered.alpha : 255)
+        {
+        }
+        // Whether a (premultiplied) pixel leaves the target as it is.
+        bool skips(std::uint32_t pixel) const
+        {
+            if (!keyed)
+                return false;
+            // An opaque pixel of the key colour, the usual case, needs no conversion.
+            if (pixel == (0xFF000000 | key_rgb))
+                return true;
+            return (unpremultiply(pixel) & 0xFFFFFF) == key_rgb;
+        }
+    };
+
+    // Blends a layered window's pixels over `target`, whose (0,0) is the screen point `origin`,
+    // inside `area` of the target.
+    void blend_layered(Surface& target, POINT origin, const Window& layered, const RECT& area)
     {
         if (!layered.surface)
             return;
         Surface& source = *layered.surface;
         cairo_surface_flush(source.cairo_surface());
         cairo_surface_flush(target.cairo_surface());
-        bool const keyed = (layered.layered_flags & LWA_COLORKEY) != 0;
-        std::uint32_t const key_rgb = (GetRValue(layered.color_key) << 16)
-            | (GetGValue(layered.color_key) << 8) | GetBValue(layered.color_key);
-        std::uint32_t const alpha = (layered.layered_flags & LWA_ALPHA) != 0 ? layered.alpha : 255;
+        BlendRule const rule(layered);
         int const dx = layered.rect.left - origin.x;
         int const dy = layered.rect.top - origin.y;
-        // Only the rows and columns of the popup that land on the target are visited.
-        int const x_begin = std::max(0, -dx);
-        int const x_end = std::min(source.width(), target.width() - dx);
-        int const y_begin = std::max(0, -dy);
-        int const y_end = std::min(source.height(), target.height() - dy);
+        // Only the rows and columns of the popup that land on the area are visited.
+        int const x_begin = std::max({ 0, -dx, static_cast<int>(area.left) - dx });
+        int const x_end
+            = std::min({ source.width(), target.width() - dx, static_cast<int>(area.right) - dx });
+        int const y_begin = std::max({ 0, -dy, static_cast<int>(area.top) - dy });
+        int const y_end = std::min(
+            { source.height(), target.height() - dy, static_cast<int>(area.bottom) - dy });
         for (int y = y_begin; y < y_end; ++y) {
             std::uint32_t const* from = source.row(y);
             std::uint32_t* to = target.row(y + dy);
             for (int x = x_begin; x < x_end; ++x) {
-                std::uint32_t const s = unpremultiply(from[x]);
-                if (keyed && (s & 0xFFFFFF) == key_rgb)
+                if (rule.skips(from[x]))
                     continue;
-                std::uint32_t const a = alpha * (s >> 24) / 255;
+                std::uint32_t const s = unpremultiply(from[x]);
+                std::uint32_t const a = rule.alpha * (s >> 24) / 255;
                 std::uint32_t const d = unpremultiply(to[x + dx]);
                 auto mix = [&](int shift) {
                     std::uint32_t sc = (s >> shift) & 0xFF;
@@ -171,6 +201,78 @@ namespace {
             }
         }
         cairo_surface_mark_dirty(target.cairo_surface());
+    }
+
+    void blend_layered(Surface& target, POINT origin, const Window& layered)
+    {
+        blend_layered(target, origin, layered, RECT { 0, 0, target.width(), target.height() });
+    }
+
+    // The box of a layered window's pixels that change what they are blended over, in its
+    // surface's coordinates; empty when none does.
+    RECT ink_of(Window& layered)
+    {
+        if (layered.ink_known)
+            return layered.ink;
+        RECT ink {};
+        if (Surface* source = layered.surface.get()) {
+            cairo_surface_flush(source->cairo_surface());
+            BlendRule const rule(layered);
+            int left = source->width();
+            int right = 0;
+            int top = -1;
+            int bottom = 0;
+            for (int y = 0; y < source->height(); ++y) {
+                std::uint32_t const* row = source->row(y);
+                int x = 0;
+                while (x < source->width() && rule.skips(row[x]))
+                    ++x;
+                if (x == source->width())
+                    continue;
+                int last = source->width() - 1;
+                while (rule.skips(row[last]))
+                    --last;
+                left = std::min(left, x);
+                right = std::max(right, last + 1);
+                top = top < 0 ? y : top;
+                bottom = y + 1;
+            }
+            if (top >= 0)
+                ink = { left, top, right, bottom };
+        }
+        layered.ink = ink;
+        layered.ink_known = true;
+        return ink;
+    }
+
+    // The parts of `whole` outside `hole` (at most four rectangles).
+    std::vector<RECT> outside(const RECT& whole, const RECT& hole)
+    {
+        RECT cut;
+        if (!IntersectRect(&cut, &whole, &hole))
+            return { whole };
+        std::vector<RECT> parts;
+        auto add = [&parts](RECT r) {
+            if (!IsRectEmpty(&r))
+                parts.push_back(r);
+        };
+        add({ whole.left, whole.top, whole.right, cut.top });
+        add({ whole.left, cut.bottom, whole.right, whole.bottom });
+        add({ whole.left, cut.top, cut.left, cut.bottom });
+        add({ cut.right, cut.top, whole.right, cut.bottom });
+        return parts;
+    }
+
+    void copy_rect(const Surface& from, Surface& to, const RECT& r)
+    {
+        auto& source = const_cast<Surface&>(from);
+        cairo_surface_flush(source.cairo_surface());
+        cairo_surface_flush(to.cairo_surface());
+        std::size_t const bytes
+            = static_cast<std::size_t>(r.right - r.left) * sizeof(std::uint32_t);
+        for (int y = r.top; y < r.bottom; ++y)
+            std::memcpy(to.row(y) + r.left, source.row(y) + r.left, bytes);
+        cairo_surface_mark_dirty(to.cairo_surface());
     }
 
     void copy_surface(const Surface& from, Surface& to, POINT at)
@@ -253,6 +355,7 @@ void on_top_level_resized(Window& window)
         window.surface = surface;
     }
     window.surface->fill(k_client_colour);
+    window.ink_known = false;
     paint_frame(window);
     invalidate(window, nullptr, true, true);
 }
@@ -297,20 +400,38 @@ void present(Window& top, const RECT* surface_rect)
     RECT dirty = full;
     if (surface_rect && !IntersectRect(&dirty, surface_rect, &full))
         return;
+    // The popups are blended only where their ink meets what is presented; the rest goes out as
+    // the window's own pixels.
     auto popups = layered_over(top);
-    std::shared_ptr<Surface> pixels = top.surface;
-    if (!popups.empty()) {
-        pixels = Surface::create(top.surface->width(), top.surface->height());
-        if (!pixels)
-            return;
-        copy_surface(*top.surface, *pixels, { 0, 0 });
-        for (Window* popup : popups)
-            blend_layered(*pixels, { top.rect.left, top.rect.top }, *popup);
-        dirty = full;
+    RECT blended {};
+    for (Window* popup : popups) {
+        RECT ink = ink_of(*popup);
+        OffsetRect(&ink, popup->rect.left - top.rect.left, popup->rect.top - top.rect.top);
+        if (IntersectRect(&ink, &ink, &dirty))
+            UnionRect(&blended, &blended, &ink);
     }
-    cairo_surface_flush(pixels->cairo_surface());
-    display_backend().present(top.backend_surface, dirty, pixels->pixels(), pixels->width(),
-        pixels->height(), pixels->stride());
+    auto send = [&top](const Surface& pixels, const RECT& area) {
+        display_backend().present(top.backend_surface, area, pixels.pixels(), pixels.width(),
+            pixels.height(), pixels.stride());
+    };
+    cairo_surface_flush(top.surface->cairo_surface());
+    if (IsRectEmpty(&blended)) {
+        top.composed.reset();
+        send(*top.surface, dirty);
+        return;
+    }
+    if (!top.composed || top.composed->width() != full.right
+        || top.composed->height() != full.bottom)
+        top.composed = Surface::create(full.right, full.bottom);
+    if (!top.composed)
+        return;
+    copy_rect(*top.surface, *top.composed, blended);
+    for (Window* popup : popups)
+        blend_layered(*top.composed, { top.rect.left, top.rect.top }, *popup, blended);
+    cairo_surface_flush(top.composed->cairo_surface());
+    for (RECT const& part : outside(dirty, blended))
+        send(*top.surface, part);
+    send(*top.composed, blended);
 }
 
 void present_moved(Window& top)
@@ -323,6 +444,7 @@ void present_layered_change(Window& window)
 {
     if (window.is_child())
         return;
+    window.ink_known = false;
     if (window.owner) {
         if (Window* owner = find(window.owner))
             present(*owner, nullptr);

@@ -62,6 +62,10 @@ struct Window {
     COLORREF color_key { 0 };
     BYTE alpha { 255 };
     DWORD layered_flags { 0 };
+    // Layered windows: the box of the pixels that show when blended (not the key colour), in
+    // surface coordinates; known until the surface or the attributes change.
+    RECT ink {};
+    bool ink_known { false };
     // Top-level windows: pixels of the whole window rectangle, and the backend's surface.
     std::shared_ptr<Surface> surface;
     SurfaceId backend_surface { 0 };
@@ -69,6 +73,9 @@ struct Window {
     HMENU system_menu { nullptr };
     HICON icons[2] { nullptr, nullptr };
     bool frame_active { false }; // the frame shows the active look (WM_NCACTIVATE)
+    // Top-level windows with layered popups: the window's pixels with the popups blended in,
+    // kept between presents while some popup shows ink over it.
+    std::shared_ptr<Surface> composed;
 
     bool is_child() const { return (style & WS_CHILD) != 0; }
     bool visible() const { return (style & WS_VISIBLE) != 0; }

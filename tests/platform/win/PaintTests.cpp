@@ -142,7 +142,9 @@ TEST_F(Paint, UpdateWindowPaintsSynchronously)
     EXPECT_EQ(calls_of(WM_PAINT).size(), 1u);
 }
 
-TEST_F(Paint, LayeredPopupIsBlendedOverItsOwnerWithColourKeyAndAlpha)
+// A blue 200 x 200 window at the screen's corner with a layered popup over (50, 50)-(150, 150):
+// key colour (RGB(255, 0, 255)) on its left half, red on its right half, alpha 128.
+std::pair<HWND, HWND> blue_owner_with_overlay()
 {
     HWND main = make_popup({ 0, 0, 200, 200 });
     set_handler(main, filler(RGB(0, 0, 255)));
@@ -150,7 +152,13 @@ TEST_F(Paint, LayeredPopupIsBlendedOverItsOwnerWithColourKeyAndAlpha)
     set_handler(overlay, key_and_red_halves());
     SetLayeredWindowAttributes(overlay, RGB(255, 0, 255), 128, LWA_COLORKEY | LWA_ALPHA);
     ShowWindow(overlay, SW_SHOWNA);
-    desk().run_until_idle();
+    platform::TestDesktop::the().run_until_idle();
+    return { main, overlay };
+}
+
+TEST_F(Paint, LayeredPopupIsBlendedOverItsOwnerWithColourKeyAndAlpha)
+{
+    auto [main, overlay] = blue_owner_with_overlay();
     EXPECT_EQ(desk().screen_pixel({ 60, 60 }), k_blue); // key colour: invisible
     std::uint32_t mixed = desk().screen_pixel({ 120, 60 });
     EXPECT_NEAR(static_cast<int>((mixed >> 16) & 0xFF), 128, 2);
@@ -159,6 +167,72 @@ TEST_F(Paint, LayeredPopupIsBlendedOverItsOwnerWithColourKeyAndAlpha)
     ASSERT_TRUE(presented);
     EXPECT_EQ(presented->pixel(60, 60), k_blue);
     EXPECT_NEAR(static_cast<int>((presented->pixel(120, 60) >> 16) & 0xFF), 128, 2);
+}
+
+// The pixels the backend holds for a top-level window of `width` x `height`, or null.
+const platform::HeadlessBackend::SurfaceRecord* shown_record(int width, int height)
+{
+    auto& backend = platform::TestDesktop::the().backend();
+    for (auto id : backend.surfaces_topmost_first()) {
+        auto const* record = backend.surface(id);
+        if (record && record->visible && record->width == width && record->height == height)
+            return record;
+    }
+    return nullptr;
+}
+
+// Presents go out only where something changed, with the popups blended only where their pixels
+// show; after every kind of change the display must still hold exactly the full blend.
+TEST_F(Paint, TheDisplayHoldsTheFullBlendAfterEveryChangeOfOwnerOrPopup)
+{
+    auto [main, overlay] = blue_owner_with_overlay();
+
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+    };
+    RECT const away { 0, 0, 40, 40 }; // meets no pixel of the popup that shows
+    RECT const across { 80, 80, 130, 130 }; // half over the key colour, half over the red
+    const Step steps[] = {
+        { "the popup shown", [] {} },
+        { "the owner repainted away from the popup",
+            [&] {
+                set_handler(main, filler(RGB(0, 255, 0)));
+                InvalidateRect(main, &away, FALSE);
+            } },
+        { "the owner repainted under the popup", [&] { InvalidateRect(main, &across, FALSE); } },
+        { "the popup all key colour",
+            [&] {
+                set_handler(overlay, filler(RGB(255, 0, 255)));
+                InvalidateRect(overlay, nullptr, FALSE);
+            } },
+        { "the owner repainted under an invisible popup",
+            [&] {
+                set_handler(main, filler(RGB(255, 0, 0)));
+                InvalidateRect(main, &across, FALSE);
+            } },
+        { "the popup red again and moved",
+            [&] {
+                set_handler(overlay, key_and_red_halves());
+                InvalidateRect(overlay, nullptr, FALSE);
+                SetWindowPos(overlay, nullptr, 20, 30, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+            } },
+        { "the owner repainted whole", [&] { InvalidateRect(main, nullptr, FALSE); } },
+        { "the popup hidden", [&] { ShowWindow(overlay, SW_HIDE); } },
+    };
+    for (const Step& step : steps) {
+        step.change();
+        desk().run_until_idle();
+        auto blend = platform::compose_window(main);
+        auto const* shown = shown_record(200, 200);
+        ASSERT_TRUE(blend && shown) << step.what;
+        int wrong = 0;
+        for (int y = 0; y < 200; ++y) {
+            for (int x = 0; x < 200; ++x)
+                wrong += shown->pixels[static_cast<std::size_t>(y) * 200 + x] != blend->row(y)[x];
+        }
+        EXPECT_EQ(wrong, 0) << step.what;
+    }
 }
 
 } // namespace
