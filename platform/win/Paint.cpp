@@ -59,6 +59,26 @@ namespace {
         return clip;
     }
 
+    SavedPixels save_rect(Surface& surface, const RECT& r)
+    {
+        SavedPixels piece { r, {} };
+        std::size_t const width = static_cast<std::size_t>(r.right - r.left);
+        piece.pixels.resize(width * static_cast<std::size_t>(r.bottom - r.top));
+        std::uint32_t* to = piece.pixels.data();
+        for (int y = r.top; y < r.bottom; ++y, to += width)
+            std::memcpy(to, surface.row(y) + r.left, width * sizeof(std::uint32_t));
+        return piece;
+    }
+
+    void restore_rect(const SavedPixels& piece, Surface& surface)
+    {
+        int const width = piece.rect.right - piece.rect.left;
+        auto source = piece.pixels.begin();
+        for (int y = piece.rect.top; y < piece.rect.bottom; ++y, source += width)
+            std::copy(source, source + width, surface.row(y) + piece.rect.left);
+        cairo_surface_mark_dirty(surface.cairo_surface());
+    }
+
     std::vector<SavedPixels> save_children(const Window& w, const RECT& clip, Surface& surface)
     {
         std::vector<SavedPixels> saved;
@@ -74,13 +94,7 @@ namespace {
             OffsetRect(&r, client.left, client.top);
             if (!IntersectRect(&r, &r, &clip))
                 continue;
-            SavedPixels piece { r, {} };
-            std::size_t const width = static_cast<std::size_t>(r.right - r.left);
-            piece.pixels.resize(width * static_cast<std::size_t>(r.bottom - r.top));
-            std::uint32_t* to = piece.pixels.data();
-            for (int y = r.top; y < r.bottom; ++y, to += width)
-                std::memcpy(to, surface.row(y) + r.left, width * sizeof(std::uint32_t));
-            saved.push_back(std::move(piece));
+            saved.push_back(save_rect(surface, r));
         }
         return saved;
     }
@@ -90,13 +104,8 @@ namespace {
         if (saved.empty())
             return;
         cairo_surface_flush(surface.cairo_surface());
-        for (auto const& piece : saved) {
-            int const width = piece.rect.right - piece.rect.left;
-            auto source = piece.pixels.begin();
-            for (int y = piece.rect.top; y < piece.rect.bottom; ++y, source += width)
-                std::copy(source, source + width, surface.row(y) + piece.rect.left);
-        }
-        cairo_surface_mark_dirty(surface.cairo_surface());
+        for (auto const& piece : saved)
+            restore_rect(piece, surface);
     }
 
     HDC open_dc(Window& w, RECT clip, bool save)
@@ -245,36 +254,6 @@ namespace {
         return ink;
     }
 
-    // The parts of `whole` outside `hole` (at most four rectangles).
-    std::vector<RECT> outside(const RECT& whole, const RECT& hole)
-    {
-        RECT cut;
-        if (!IntersectRect(&cut, &whole, &hole))
-            return { whole };
-        std::vector<RECT> parts;
-        auto add = [&parts](RECT r) {
-            if (!IsRectEmpty(&r))
-                parts.push_back(r);
-        };
-        add({ whole.left, whole.top, whole.right, cut.top });
-        add({ whole.left, cut.bottom, whole.right, whole.bottom });
-        add({ whole.left, cut.top, cut.left, cut.bottom });
-        add({ cut.right, cut.top, whole.right, cut.bottom });
-        return parts;
-    }
-
-    void copy_rect(const Surface& from, Surface& to, const RECT& r)
-    {
-        auto& source = const_cast<Surface&>(from);
-        cairo_surface_flush(source.cairo_surface());
-        cairo_surface_flush(to.cairo_surface());
-        std::size_t const bytes
-            = static_cast<std::size_t>(r.right - r.left) * sizeof(std::uint32_t);
-        for (int y = r.top; y < r.bottom; ++y)
-            std::memcpy(to.row(y) + r.left, source.row(y) + r.left, bytes);
-        cairo_surface_mark_dirty(to.cairo_surface());
-    }
-
     void copy_surface(const Surface& from, Surface& to, POINT at)
     {
         auto& source = const_cast<Surface&>(from);
@@ -410,28 +389,20 @@ void present(Window& top, const RECT* surface_rect)
         if (IntersectRect(&ink, &ink, &dirty))
             UnionRect(&blended, &blended, &ink);
     }
-    auto send = [&top](const Surface& pixels, const RECT& area) {
-        display_backend().present(top.backend_surface, area, pixels.pixels(), pixels.width(),
-            pixels.height(), pixels.stride());
-    };
     cairo_surface_flush(top.surface->cairo_surface());
-    if (IsRectEmpty(&blended)) {
-        top.composed.reset();
-        send(*top.surface, dirty);
-        return;
+    // The popups are blended into the window's own pixels for the moment of the present, and what
+    // they covered is put back afterwards.
+    SavedPixels under;
+    if (!IsRectEmpty(&blended)) {
+        under = save_rect(*top.surface, blended);
+        for (Window* popup : popups)
+            blend_layered(*top.surface, { top.rect.left, top.rect.top }, *popup, blended);
+        cairo_surface_flush(top.surface->cairo_surface());
     }
-    if (!top.composed || top.composed->width() != full.right
-        || top.composed->height() != full.bottom)
-        top.composed = Surface::create(full.right, full.bottom);
-    if (!top.composed)
-        return;
-    copy_rect(*top.surface, *top.composed, blended);
-    for (Window* popup : popups)
-        blend_layered(*top.composed, { top.rect.left, top.rect.top }, *popup, blended);
-    cairo_surface_flush(top.composed->cairo_surface());
-    for (RECT const& part : outside(dirty, blended))
-        send(*top.surface, part);
-    send(*top.composed, blended);
+    display_backend().present(top.backend_surface, dirty, top.surface->pixels(),
+        top.surface->width(), top.surface->height(), top.surface->stride());
+    if (!IsRectEmpty(&blended))
+        restore_rect(under, *top.surface);
 }
 
 void present_moved(Window& top)

@@ -73,9 +73,6 @@ struct Window {
     HMENU system_menu { nullptr };
     HICON icons[2] { nullptr, nullptr };
     bool frame_active { false }; // the frame shows the active look (WM_NCACTIVATE)
-    // Top-level windows with layered popups: the window's pixels with the popups blended in,
-    // kept between presents while some popup shows ink over it.
-    std::shared_ptr<Surface> composed;
 
     bool is_child() const { return (style & WS_CHILD) != 0; }
     bool visible() const { return (style & WS_VISIBLE) != 0; }
