@@ -299,6 +299,13 @@ BOOL CQuorvaneDlg::PrepareBackBuffer(CDC* pDC, int cx, int cy)
     return TRUE;
 }
 
+void CQuorvaneDlg::ReleasePaintBuffers()
+{
+    m_backBuffer.DeleteObject();
+    m_szBackBuffer = {};
+    m_lessonCatalog.release_content();
+}
+
 void CQuorvaneDlg::DrawLogoFrame(Gdiplus::Graphics* g)
 {
     if (!m_imgLogo.m_pImage)
@@ -598,6 +605,7 @@ LRESULT CQuorvaneDlg::OnPlayerShown(WPARAM, LPARAM)
 {
     m_bDragging = FALSE;
     SetPreparing(FALSE);
+    ReleasePaintBuffers();
     return 0;
 }
 

@@ -113,6 +113,9 @@ private:
     // The back buffer of the client size, made once and kept between paints (only the paint
     // rectangle of it is drawn afresh and copied); FALSE when it cannot be made.
     BOOL PrepareBackBuffer(CDC* pDC, int cx, int cy);
+    // Lets the back buffer and the lesson grid's content plane go while the player hides this
+    // window; the next paint makes them again.
+    void ReleasePaintBuffers();
 
     CBitmap m_backBuffer;
     SIZE m_szBackBuffer {};
