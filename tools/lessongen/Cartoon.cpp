@@ -742,9 +742,10 @@ namespace {
 
     // Stretches or squeezes the scripted holds so the beats fill exactly `available` frames. The
     // last beat is kept short enough that, with the final picture held past the point's end, no
-    // picture stays longer than `longest_picture_frames`.
+    // picture stays longer than `longest_picture_frames`. `stretch` is the factor of the beats
+    // that fill the room.
     bool fit_beats(const Scene& scene, int available, const std::string& file,
-        std::vector<int>& ends, std::string& error)
+        std::vector<int>& ends, double& stretch, std::string& error)
     {
         int scripted = scene.scripted_frames();
         if (available < 1 || scripted > available * 2) {
@@ -760,6 +761,7 @@ namespace {
         bool capped = scene.beats.size() > 1 && last > last_cap && last_hold <= last_cap;
         int64_t body_room = capped ? available - last_cap : available;
         int64_t body_script = capped ? scripted - last_hold : scripted;
+        stretch = static_cast<double>(body_room) / static_cast<double>(body_script);
         ends.clear();
         int64_t sum = 0;
         for (size_t i = 0; i < scene.beats.size(); ++i) {
@@ -849,8 +851,7 @@ std::optional<LessonMovie> CartoonMaker::make(
     for (auto [scene, shown] : plan.shown) {
         SceneFit fit { scene->title, scene->line, scene->kind == SceneKind::Point,
             scene->scripted_frames(), plan.range[scene], shown - scene_title_frames, 0 };
-        fit.stretch = static_cast<double>(fit.room) / fit.scripted;
-        if (!fit_beats(*scene, fit.room, script.file, beat_ends[scene], error))
+        if (!fit_beats(*scene, fit.room, script.file, beat_ends[scene], fit.stretch, error))
             return std::nullopt;
         if (m_report)
             report_scene(m_report, script.file, fit);

@@ -20,7 +20,7 @@ struct SceneFit {
     int scripted { 0 }; // frames of its beats as written
     int range { 0 }; // frames it owns, its final-picture hold and title included
     int room { 0 }; // frames its beats fill
-    double stretch { 0 }; // room / scripted
+    double stretch { 0 }; // room / scripted (the other beats' factor when the last one is capped)
 };
 
 // The longest run of frames that show the same picture (frame 0 waits for the click).

@@ -109,6 +109,17 @@ TEST(Lessons, StretchAndStillPicturesAreMeasured)
     EXPECT_EQ(movie->longest_still.frames, 195 - scene_title_frames + final_picture_frames);
     EXPECT_EQ(movie->longest_still.first_line, 4);
     EXPECT_EQ(movie->longest_still.last_line, 4);
+
+    // With a beat before it, the last beat is cut to 83 frames, so that with the final picture's
+    // 13 frames it stays 8 s; the first beat takes the rest of the room.
+    script = parse_script("lesson 1\npoint 气\nboard 9\nwait 1\nsay 气\nwait 6\n", "t.txt", error);
+    ASSERT_TRUE(script) << error;
+    lesson.points[0].end_frame = 136; // room for the beats: 120 frames
+    movie = maker.make(lesson, *script, error);
+    ASSERT_TRUE(movie) << error;
+    EXPECT_DOUBLE_EQ(movie->scenes[0].stretch, (120.0 - 83) / 12);
+    EXPECT_EQ(movie->longest_still.frames, longest_picture_frames);
+    EXPECT_EQ(movie->longest_still.first_line, 6);
 }
 
 TEST(Lessons, OutputIsDeterministic)
