@@ -64,7 +64,7 @@ TEST(Lessons, EveryScriptBuildsAMovieThatPassesItsSelfCheck)
 
 // The lessons whose scripts fill their ranges. A writer adds a lesson's number here in the same
 // change that makes it pass; at the end all sixteen are listed.
-const int lessons_within_limits[] = { 1, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16 };
+const int lessons_within_limits[] = { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16 };
 
 TEST(Lessons, FilledLessonsPlayEveryBeatOnceWithinTheLimits)
 {
