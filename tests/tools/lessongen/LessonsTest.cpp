@@ -126,12 +126,13 @@ TEST(Lessons, OutputIsDeterministic)
 {
     CartoonMaker first(LESSONGEN_FONT, LESSONGEN_SCRIPTS);
     CartoonMaker second(LESSONGEN_FONT, LESSONGEN_SCRIPTS);
-    std::string error;
-    const auto& lesson = catalogue().lessons.at(3);
-    auto a = first.make(lesson, error);
-    auto b = second.make(lesson, error);
-    ASSERT_TRUE(a && b) << error;
-    EXPECT_EQ(a->file, b->file);
+    for (const auto& lesson : catalogue().lessons) {
+        std::string error;
+        auto a = first.make(lesson, error);
+        auto b = second.make(lesson, error);
+        ASSERT_TRUE(a && b) << error;
+        EXPECT_EQ(a->file, b->file) << lesson.title;
+    }
 }
 
 TEST(Lessons, ScriptsMustCoverTheCatalogueExactly)
