@@ -2,6 +2,7 @@
 // drawing of the scrolled content, mouse routing into the content plane, wheel and arrow keys.
 #include "app/KPCatalog.h"
 
+#include "app/PageMouse.h"
 #include "content/XmlFactory.h"
 #include "platform/win/WinUser.h"
 
@@ -205,49 +206,10 @@ void CKPCatalog::invalidate_scrolled(CItem* item)
 
 BOOL CKPCatalog::OnMouseEvent(int nEvent, UINT nFlags, const POINT* pt, int nExtra)
 {
-    if (g_pCapturedItem != this) {
-        if (!m_bVisible || !m_bEnabled)
-            return FALSE;
-        if (nEvent != ITEM_MOUSEWHEEL && !(pt && hit_test(*pt)))
-            return FALSE;
-    }
-    if (nEvent == ITEM_MOUSEWHEEL) {
-        OnWheel(nExtra);
-        return TRUE;
-    }
-    if (m_scroll.OnMouseEvent(nEvent, nFlags, pt, nExtra)) {
-        m_pHoverItem = &m_scroll;
-        return TRUE;
-    }
-    if (!pt)
-        return TRUE;
-
-    const int pos = m_scroll.position();
-    const POINT content { pt->x, pt->y + pos };
-    CKownledgePoint* taker = nullptr;
-    for (auto& [key, box] : m_mapPoints) {
-        if (box->OnMouseEvent(nEvent, nFlags, &content, nExtra)) {
-            taker = box;
-            break;
-        }
-    }
-    if (taker)
-        taker->InvalidateScrolled(pos);
-
-    CItem* hover = taker;
-    if (hover != m_pHoverItem && m_pHoverItem) {
-        m_pHoverItem->OnMouseEvent(nEvent, nFlags, &content, nExtra);
-        invalidate_scrolled(m_pHoverItem);
-    }
-    if (nEvent == ITEM_LBUTTONDOWN && taker && taker != m_pSelected) {
-        if (m_pSelected) {
-            m_pSelected->m_nFrameState = 0;
-            m_pSelected->InvalidateScrolled(pos);
-        }
-        m_pSelected = taker;
-    }
-    m_pHoverItem = hover;
-    return TRUE;
+    PageParts<CKownledgePoint> parts { *this, m_scroll, m_pHoverItem, m_pSelected,
+        &CKownledgePoint::m_nFrameState, [this](int extra) { OnWheel(extra); },
+        [this](CItem* item) { invalidate_scrolled(item); } };
+    return route_page_mouse(parts, m_mapPoints, { nEvent, nFlags, pt, nExtra });
 }
 
 void CKPCatalog::OnWheel(int nExtra)

@@ -2,6 +2,7 @@
 // the scrolled content, mouse routing into the content plane, wheel and arrow-key navigation.
 #include "app/LessonCatelog.h"
 
+#include "app/PageMouse.h"
 #include "content/XmlFactory.h"
 #include "platform/win/WinUser.h"
 
@@ -231,49 +232,9 @@ void CLessonCatelog::invalidate_scrolled(CItem* item)
 
 BOOL CLessonCatelog::OnMouseEvent(int nEvent, UINT nFlags, const POINT* pt, int nExtra)
 {
-    if (g_pCapturedItem != this) {
-        if (!m_bVisible || !m_bEnabled)
-            return FALSE;
-        if (nEvent != ITEM_MOUSEWHEEL && !(pt && hit_test(*pt)))
-            return FALSE;
-    }
-    if (nEvent == ITEM_MOUSEWHEEL) {
-        OnWheel(nExtra);
-        return TRUE;
-    }
-    if (m_scroll.OnMouseEvent(nEvent, nFlags, pt, nExtra)) {
-        m_pHoverItem = &m_scroll;
-        return TRUE;
-    }
-    if (!pt)
-        return TRUE;
-
-    const int pos = m_scroll.position();
-    const POINT content { pt->x, pt->y + pos };
-    CLesson* taker = nullptr;
-    for (auto& [index, tile] : m_mapLessons) {
-        if (tile->OnMouseEvent(nEvent, nFlags, &content, nExtra)) {
-            taker = tile;
-            break;
-        }
-    }
-    if (taker)
-        taker->InvalidateScrolled(pos);
-
-    CItem* hover = taker;
-    if (hover != m_pHoverItem && m_pHoverItem) {
-        m_pHoverItem->OnMouseEvent(nEvent, nFlags, &content, nExtra);
-        invalidate_scrolled(m_pHoverItem);
-    }
-    if (nEvent == ITEM_LBUTTONDOWN && taker && taker != m_pSelected) {
-        if (m_pSelected) {
-            m_pSelected->m_nState = 0;
-            m_pSelected->InvalidateScrolled(pos);
-        }
-        m_pSelected = taker;
-    }
-    m_pHoverItem = hover;
-    return TRUE;
+    PageParts<CLesson> parts { *this, m_scroll, m_pHoverItem, m_pSelected, &CLesson::m_nState,
+        [this](int extra) { OnWheel(extra); }, [this](CItem* item) { invalidate_scrolled(item); } };
+    return route_page_mouse(parts, m_mapLessons, { nEvent, nFlags, pt, nExtra });
 }
 
 void CLessonCatelog::OnWheel(int nExtra)
