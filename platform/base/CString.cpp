@@ -1,7 +1,5 @@
 #include "platform/base/CString.h"
 
-#include "platform/kernel/Resource.h"
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -147,18 +145,6 @@ CString& CString::MakeLower()
     for (auto& ch : m_text)
         ch = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(ch)));
     return *this;
-}
-
-BOOL CString::LoadString(UINT id)
-{
-    auto bytes = platform::resource_bytes(L"STRING", id);
-    if (!bytes)
-        return FALSE;
-    m_text = platform::utf8_to_wide(
-        std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
-    while (!m_text.empty() && (m_text.back() == L'\n' || m_text.back() == L'\r'))
-        m_text.pop_back();
-    return TRUE;
 }
 
 CString& CString::operator+=(const CString& other)

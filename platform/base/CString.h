@@ -51,6 +51,7 @@ public:
     CString& MakeLower();
 
     // Loads text from the string table (resource type "STRING"). FALSE leaves the text unchanged.
+    // Defined with the resources (kernel/Resource.cpp).
     BOOL LoadString(UINT id);
 
     CString& operator+=(const CString& other);

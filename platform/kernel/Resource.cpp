@@ -1,5 +1,6 @@
 #include "platform/kernel/Resource.h"
 
+#include "platform/base/CString.h"
 #include "platform/base/WinError.h"
 
 #include <cwctype>
@@ -202,4 +203,17 @@ DWORD SizeofResource(HMODULE, HRSRC resource)
     return static_cast<DWORD>(platform::ResourceTable::bytes_of(
         reinterpret_cast<const platform::ResourceTable::Entry*>(resource))
                                   .size());
+}
+
+// The string table is a resource, so CString (in base/, which uses nothing) has its loader here.
+BOOL CString::LoadString(UINT id)
+{
+    auto bytes = platform::resource_bytes(L"STRING", id);
+    if (!bytes)
+        return FALSE;
+    m_text = platform::utf8_to_wide(
+        std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+    while (!m_text.empty() && (m_text.back() == L'\n' || m_text.back() == L'\r'))
+        m_text.pop_back();
+    return TRUE;
 }
