@@ -62,18 +62,14 @@ TEST(Lessons, EveryScriptBuildsAMovieThatPassesItsSelfCheck)
     }
 }
 
-// The lessons whose scripts fill their ranges. A writer adds a lesson's number here in the same
-// change that makes it pass; at the end all sixteen are listed.
-const int lessons_within_limits[] = { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16 };
-
-TEST(Lessons, FilledLessonsPlayEveryBeatOnceWithinTheLimits)
+TEST(Lessons, EveryLessonPlaysEveryBeatOnceWithinTheLimits)
 {
     CartoonMaker maker(LESSONGEN_FONT, LESSONGEN_SCRIPTS);
-    for (int number : lessons_within_limits) {
+    for (size_t index = 0; index < catalogue().lessons.size(); ++index) {
         std::string error;
-        auto movie = maker.make(catalogue().lessons.at(static_cast<size_t>(number - 1)), error);
+        auto movie = maker.make(catalogue().lessons[index], error);
         ASSERT_TRUE(movie) << error;
-        SCOPED_TRACE(script_file_name(number - 1));
+        SCOPED_TRACE(script_file_name(static_cast<int>(index)));
         for (const auto& fit : movie->scenes) {
             // Beats played once and stretched at most 1.3 times: no scene repeats itself.
             EXPECT_LE(fit.stretch, longest_stretch)
