@@ -576,7 +576,7 @@ public:
 
 private:
     INT m_flags { 0 };
-    LANGID m_language { LANG_NEUTRAL };
+    [[maybe_unused]] LANGID m_language { LANG_NEUTRAL }; // kept; no drawing depends on it
     StringAlignment m_alignment { StringAlignmentNear };
     StringAlignment m_line_alignment { StringAlignmentNear };
     StringTrimming m_trimming { StringTrimmingCharacter };

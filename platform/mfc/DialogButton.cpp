@@ -49,7 +49,7 @@ void DialogButton::draw_caption(CDC& dc, const RECT& area)
     Gdiplus::StringFormat format;
     format.SetAlignment(Gdiplus::StringAlignmentCenter);
     format.SetLineAlignment(Gdiplus::StringAlignmentCenter);
-    Gdiplus::SolidBrush brush(Gdiplus::Color(Gdiplus::Color::Black));
+    Gdiplus::SolidBrush brush { Gdiplus::Color(Gdiplus::Color::Black) };
     Gdiplus::RectF layout(static_cast<Gdiplus::REAL>(area.left),
         static_cast<Gdiplus::REAL>(area.top), static_cast<Gdiplus::REAL>(area.right - area.left),
         static_cast<Gdiplus::REAL>(area.bottom - area.top));

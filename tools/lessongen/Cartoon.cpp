@@ -467,8 +467,8 @@ namespace {
             }
             std::string key
                 = "mark" + std::to_string(static_cast<int>(mark.kind)) + "/" + std::to_string(size);
-            list[static_cast<uint16_t>(depth::marks + index)]
-                = { shape(key, [&] { return mark_shape(mark.kind, spacing); }), { x, y } };
+            auto draw = [&, kind = mark.kind] { return mark_shape(kind, spacing); };
+            list[static_cast<uint16_t>(depth::marks + index)] = { shape(key, draw), { x, y } };
         }
         uint16_t arrow_depth = depth::arrows;
         for (const auto& arrow : state.arrows) {
@@ -476,9 +476,12 @@ namespace {
             auto [x1, y1] = point_centre(size, arrow.to);
             std::string key = "arrow" + std::to_string(size) + ":" + std::to_string(x0) + ","
                 + std::to_string(y0) + ">" + std::to_string(x1) + "," + std::to_string(y1);
-            if (arrow_depth < depth::bounce)
-                list[arrow_depth++]
-                    = { shape(key, [&] { return arrow_shape(x0, y0, x1, y1, spacing); }), {} };
+            if (arrow_depth >= depth::bounce)
+                continue;
+            auto draw = [&, x0 = x0, y0 = y0, x1 = x1, y1 = y1] {
+                return arrow_shape(x0, y0, x1, y1, spacing);
+            };
+            list[arrow_depth++] = { shape(key, draw), {} };
         }
     }
 
