@@ -3,6 +3,7 @@
 #include "platform/base/CString.h"
 #include "platform/base/WinError.h"
 
+#include <algorithm>
 #include <cwctype>
 #include <list>
 #include <map>
@@ -86,6 +87,17 @@ void ResourceTable::reset_for_testing()
     std::lock_guard guard(s.lock);
     s.active = s.embedded;
     // Owned test bytes stay allocated: a handle handed out earlier must never dangle.
+}
+
+void ResourceTable::release_for_testing()
+{
+    auto& s = state();
+    std::lock_guard guard(s.lock);
+    s.active = s.embedded;
+    s.storage.remove_if([&s](const Entry& entry) {
+        return std::none_of(s.embedded.begin(), s.embedded.end(),
+            [&entry](const auto& embedded) { return embedded.second == &entry; });
+    });
 }
 
 const ResourceTable::Entry* ResourceTable::find(const std::wstring& type, unsigned id) const

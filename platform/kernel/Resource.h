@@ -49,6 +49,9 @@ public:
     void remove_for_testing(const std::wstring& type, unsigned id);
     // Drops every test resource and shows every embedded one again.
     void reset_for_testing();
+    // The same, and frees the test resources' bytes: only for a caller that holds no handle or
+    // pointer to them any more (a fuzz entry between two inputs).
+    void release_for_testing();
 
     struct Entry;
     const Entry* find(const std::wstring& type, unsigned id) const;
