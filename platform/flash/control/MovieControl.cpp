@@ -403,9 +403,49 @@ void MovieControl::advance_due_frames()
 
 void MovieControl::picture_changed()
 {
+    // A back buffer stale for another reason (a new size, colour or movie) is drawn whole.
+    bool const partial = !m_back_stale || m_damage.has_value();
     m_back_stale = true;
-    if (m_hWnd)
+    m_damage = partial ? changed_since_drawn() : std::nullopt;
+    if (!m_hWnd)
+        return;
+    if (m_damage)
+        InvalidateRect(&*m_damage, FALSE);
+    else
         Invalidate(FALSE);
+}
+
+swf::DeviceRect MovieControl::movie_destination(int width, int height) const
+{
+    swf::DeviceRect client { 0, 0, static_cast<double>(width), static_cast<double>(height) };
+    // With a colour of our own, only the stage shows the movie's background.
+    return m_bg_color && m_player
+        ? swf::Viewport::show_all(m_player->movie().stage_twips(), client).stage_area()
+        : client;
+}
+
+std::optional<RECT> MovieControl::changed_since_drawn() const
+{
+    if (!m_player || !m_drawn || !m_back || m_drawn->load_serial != m_load_serial
+        || m_drawn->bg_color != m_bg_color || m_back->width() != m_drawn->width
+        || m_back->height() != m_drawn->height)
+        return std::nullopt;
+    swf::Viewport const viewport = swf::Viewport::show_all(
+        m_player->movie().stage_twips(), movie_destination(m_drawn->width, m_drawn->height));
+    auto area
+        = swf::changed_area(m_player->movie(), m_drawn->look, swf::frame_look(*m_player), viewport);
+    if (!area)
+        return std::nullopt;
+    RECT r { static_cast<LONG>(area->x), static_cast<LONG>(area->y),
+        static_cast<LONG>(area->x + area->width), static_cast<LONG>(area->y + area->height) };
+    RECT const bounds { 0, 0, m_drawn->width, m_drawn->height };
+    // Whole rows: Cairo's antialiasing inside a clip narrower than the surface can differ by a
+    // level from the whole drawing's, while a clip of whole rows gives the same pixels.
+    r.left = 0;
+    r.right = m_drawn->width;
+    if (!IntersectRect(&r, &r, &bounds))
+        return RECT {};
+    return r;
 }
 
 std::uint32_t MovieControl::background_argb() const
@@ -420,26 +460,36 @@ std::uint32_t MovieControl::background_argb() const
 
 bool MovieControl::render_back_buffer(int width, int height)
 {
+    // Only the changed part, when the buffer shows this movie at this size and colour.
+    std::optional<RECT> damage = m_damage;
+    m_damage.reset();
     if (!m_back || m_back->width() != width || m_back->height() != height) {
+        damage.reset();
         m_back = Surface::create(width, height);
         if (!m_back)
             return false;
     }
+    if (!m_drawn || m_drawn->width != width || m_drawn->height != height
+        || m_drawn->load_serial != m_load_serial || m_drawn->bg_color != m_bg_color)
+        damage.reset();
     CairoPtr cr(cairo_create(m_back->cairo_surface()));
     if (cairo_status(cr.get()) != CAIRO_STATUS_SUCCESS)
         return false;
+    if (damage) {
+        cairo_rectangle(cr.get(), damage->left, damage->top, damage->right - damage->left,
+            damage->bottom - damage->top);
+        cairo_clip(cr.get());
+    }
     set_source_argb(cr.get(), background_argb());
     cairo_set_operator(cr.get(), CAIRO_OPERATOR_SOURCE);
     cairo_paint(cr.get());
     cairo_set_operator(cr.get(), CAIRO_OPERATOR_OVER);
+    m_drawn.reset();
     if (m_player) {
-        swf::DeviceRect client { 0, 0, static_cast<double>(width), static_cast<double>(height) };
-        // With a colour of our own, only the stage shows the movie's background.
-        swf::DeviceRect destination = m_bg_color
-            ? swf::Viewport::show_all(m_player->movie().stage_twips(), client).stage_area()
-            : client;
-        swf::render(cr.get(), *m_player, destination);
+        swf::render(cr.get(), *m_player, movie_destination(width, height));
         m_player->clear_changed();
+        m_drawn
+            = DrawnFrame { m_load_serial, width, height, m_bg_color, swf::frame_look(*m_player) };
     }
     cairo_surface_flush(m_back->cairo_surface());
     ++m_render_count;

@@ -19,6 +19,7 @@
 
 #include "platform/base/Types.h"
 #include "platform/flash/swf/Player.h"
+#include "platform/flash/swf/Renderer.h"
 #include "platform/flash/swf/Result.h"
 #include "platform/mfc/DialogTemplate.h"
 #include "platform/mfc/Dispatch.h"
@@ -177,6 +178,11 @@ private:
     void log_mouse(UINT message, POINT point);
     bool render_back_buffer(int width, int height);
     std::uint32_t background_argb() const;
+    // Where the movie is drawn in a client area of width x height.
+    swf::DeviceRect movie_destination(int width, int height) const;
+    // The client area the current frame needs drawn again since the back buffer was drawn;
+    // nothing when all of it does.
+    std::optional<RECT> changed_since_drawn() const;
 
     MovieControlProperties m_properties;
     std::unique_ptr<swf::Player> m_player;
@@ -196,6 +202,17 @@ private:
 
     std::shared_ptr<Surface> m_back; // the drawn frame, client-sized
     bool m_back_stale { true };
+    // What the back buffer shows, so that a change of frame draws only what changed.
+    struct DrawnFrame {
+        std::uint32_t load_serial { 0 };
+        int width { 0 };
+        int height { 0 };
+        std::optional<std::uint32_t> bg_color;
+        swf::FrameLook look;
+    };
+    std::optional<DrawnFrame> m_drawn;
+    // The part of a stale back buffer to draw again; nothing: all of it.
+    std::optional<RECT> m_damage;
     int m_render_count { 0 };
     std::vector<MovieMouseRecord> m_mouse_log;
 };

@@ -11,6 +11,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <vector>
 
 typedef struct _cairo cairo_t;
 
@@ -59,5 +61,19 @@ void render(cairo_t* cr, const Player& player, const DeviceRect& destination);
 // buffer's size or stride is unusable.
 [[nodiscard]] bool render_to_pixels(const Player& player, std::uint32_t* pixels, int width,
     int height, int stride_bytes, const DeviceRect& destination);
+
+// What a frame shows: the display list and the look each of its objects is drawn with.
+struct FrameLook {
+    DisplayList list;
+    std::vector<ButtonLook> looks; // one per list item
+    bool operator==(const FrameLook&) const = default;
+};
+FrameLook frame_look(const Player& player);
+
+// The device box, in whole pixels, outside which render_display_list draws `after` exactly as it
+// drew `before` with the same viewport: empty when the two draw the same; nothing when it cannot
+// be bounded (a clip layer changed).
+std::optional<DeviceRect> changed_area(
+    const Movie& movie, const FrameLook& before, const FrameLook& after, const Viewport& viewport);
 
 } // namespace platform::swf

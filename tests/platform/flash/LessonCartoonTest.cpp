@@ -2,8 +2,10 @@
 // reports ready, waits on its first frame until its start button is clicked, then plays, and
 // parks on its last frame. Skipped when the cartoons were not built.
 #include "FlashTestSupport.h"
+#include "platform/flash/swf/Renderer.h"
 #include "platform/gdi/Surface.h"
 
+#include <algorithm>
 #include <filesystem>
 
 using namespace flash_test;
@@ -94,4 +96,45 @@ TEST_F(LessonCartoonTest, TheStartButtonLooksDifferentAtRestUnderThePointerAndPr
     desktop().mouse_up(centre);
     pump();
     EXPECT_TRUE(control().is_playing());
+}
+
+// A change of frame draws only where the frame changed; what shows must be exactly what drawing
+// the whole frame shows, frame after frame and after jumps.
+TEST_F(LessonCartoonTest, FramesDrawnOnlyWhereTheyChangedShowWhatWholeDrawingsShow)
+{
+    auto cartoons = built_cartoons();
+    if (cartoons.empty())
+        GTEST_SKIP() << "no cartoons in " << FLASH_LESSON_DIR;
+    open_dialog();
+    for (const auto& cartoon : { cartoons.front(), cartoons.back() }) {
+        SCOPED_TRACE(cartoon.filename().string());
+        std::wstring path = platform::utf8_to_wide(cartoon.string());
+        put_movie(path.c_str());
+        pump();
+        call(dispid::stop_play);
+        LONG const total = get_long(dispid::total_frames);
+        std::vector<LONG> frames;
+        for (LONG f = 1; f < std::min<LONG>(total, 400); ++f)
+            frames.push_back(f);
+        for (LONG k = 1; k <= 24; ++k)
+            frames.push_back(total * ((k * 7) % 25) / 25);
+        for (LONG frame : frames) {
+            control().set_frame(frame);
+            pump();
+            auto shown = desktop().capture_window(control().m_hWnd);
+            ASSERT_TRUE(shown);
+            auto whole = platform::Surface::create(shown->width(), shown->height());
+            ASSERT_TRUE(whole);
+            ASSERT_TRUE(platform::swf::render_to_pixels(*control().player(), whole->pixels(),
+                whole->width(), whole->height(), whole->stride(),
+                { 0, 0, static_cast<double>(whole->width()),
+                    static_cast<double>(whole->height()) }));
+            int wrong = 0;
+            for (int y = 0; y < whole->height(); ++y) {
+                for (int x = 0; x < whole->width(); ++x)
+                    wrong += shown->row(y)[x] != whole->row(y)[x];
+            }
+            ASSERT_EQ(wrong, 0) << "frame " << frame;
+        }
+    }
 }
