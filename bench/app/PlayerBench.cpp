@@ -1,6 +1,6 @@
 // The player as the user meets it: the largest shipped lesson played from the home window, its
-// hint overlay over the movie. One case step is one change of the cartoon's picture: the movie
-// renders the frame and repaints, and the window is presented with the overlay over it.
+// hint overlay over the movie. One case step is one change of the cartoon's frame: the movie
+// draws what changed and repaints, and the window is presented with the overlay over it.
 #include "HomeWindow.h"
 #include "platform/flash/control/MovieControl.h"
 #include "platform/win/testing/TestDesktop.h"
@@ -15,7 +15,12 @@ using app_bench::HomeWindow;
 // stays, with nothing of it showing, as it does for almost all of a lesson.
 constexpr std::uint64_t kPastTheHints = 6000;
 
-void play_frames(benchmark::State& state, bool full_screen)
+enum class Steps {
+    Jumps, // between two frames a third of the lesson apart: most of the picture changes
+    InOrder, // one frame after another, as the lesson plays (some frames change nothing)
+};
+
+void play_frames(benchmark::State& state, bool full_screen, Steps steps = Steps::Jumps)
 {
     HomeWindow home;
     CCartoonPlayDlg* player = home.play(app_bench::kLargestLesson);
@@ -36,13 +41,13 @@ void play_frames(benchmark::State& state, bool full_screen)
     // A lesson waits on its first frame for the start button.
     movie->play();
     desktop.advance(kPastTheHints);
-    // Two frames a third of the lesson apart, so each step changes the picture.
-    const LONG frames[] = { movie->total_frames() / 3, 2 * movie->total_frames() / 3 };
-    int next = 0;
+    const LONG total = movie->total_frames();
+    const LONG jumps[] = { total / 3, 2 * total / 3 };
+    LONG step = 0;
     for (auto _ : state) {
-        movie->set_frame(frames[next]);
+        movie->set_frame(steps == Steps::Jumps ? jumps[step % 2] : 1 + step % (total - 2));
         HomeWindow::pump();
-        next = 1 - next;
+        ++step;
     }
     state.counters["renders"] = movie->render_count();
 }
@@ -58,5 +63,17 @@ void BM_PlayerFrameFullScreen(benchmark::State& state)
     play_frames(state, true);
 }
 BENCHMARK(BM_PlayerFrameFullScreen)->Unit(benchmark::kMillisecond);
+
+void BM_PlayerFramesInOrder(benchmark::State& state)
+{
+    play_frames(state, false, Steps::InOrder);
+}
+BENCHMARK(BM_PlayerFramesInOrder)->Unit(benchmark::kMillisecond);
+
+void BM_PlayerFramesInOrderFullScreen(benchmark::State& state)
+{
+    play_frames(state, true, Steps::InOrder);
+}
+BENCHMARK(BM_PlayerFramesInOrderFullScreen)->Unit(benchmark::kMillisecond);
 
 } // namespace
