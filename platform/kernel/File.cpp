@@ -76,23 +76,6 @@ void set_temp_path_for_testing(TempPathMode mode, std::wstring folder)
 
 namespace {
 
-    // Where the private folders are made: the user's runtime folder when it is private, else
-    // TMPDIR, else /tmp; without a trailing '/'.
-    std::string temp_base()
-    {
-        std::string base;
-        if (const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-            runtime && *runtime == '/' && is_private_folder(runtime))
-            base = runtime;
-        else if (const char* tmp = std::getenv("TMPDIR"); tmp && *tmp == '/')
-            base = tmp;
-        else
-            base = "/tmp";
-        while (base.size() > 1 && base.back() == '/')
-            base.pop_back();
-        return base;
-    }
-
     // The user's runtime folder when it is private, else nothing.
     std::optional<std::string> private_runtime_folder()
     {
@@ -100,6 +83,22 @@ namespace {
         if (!runtime || *runtime != '/' || !is_private_folder(runtime))
             return std::nullopt;
         return std::string(runtime);
+    }
+
+    // Where the private folders are made: the user's runtime folder when it is private, else
+    // TMPDIR, else /tmp; without a trailing '/'.
+    std::string temp_base()
+    {
+        std::string base;
+        if (auto runtime = private_runtime_folder())
+            base = *runtime;
+        else if (const char* tmp = std::getenv("TMPDIR"); tmp && *tmp == '/')
+            base = tmp;
+        else
+            base = "/tmp";
+        while (base.size() > 1 && base.back() == '/')
+            base.pop_back();
+        return base;
     }
 
     // A folder made for this process alone; removed at exit when it is empty.
