@@ -455,3 +455,28 @@ TEST_F(AppTest, AFolderPreparedByAnotherUserNeitherStopsLessonsNorSilencesTheGua
     close_main();
     chmod(usual.c_str(), 0700);
 }
+
+TEST_F(AppTest, ALinkPlantedAtTheLessonFilePlaysNothingAndGivesTheMainWindowBack)
+{
+    CQuorvaneDlg& dlg = open_main();
+    const std::string other = temp_folder() + "/another-lesson.swf";
+    {
+        // Lesson 5's cartoon, written where a link can point at it.
+        CString name;
+        CResDecode::LessonIndexToName(4, name);
+        const LessonStoreEntry& entry = dlg.m_resDecode.m_mapIndex.at(name);
+        HRSRC res = FindResourceW(nullptr, L"#5000", L"RESDB");
+        const auto* bytes = static_cast<const char*>(LockResource(LoadResource(nullptr, res)));
+        std::ofstream(other, std::ios::binary).write(bytes + entry.dwOffset, entry.dwLength);
+    }
+    std::filesystem::create_symlink(other, temp_folder() + "/data");
+
+    EXPECT_FALSE(plays(dlg, 0));
+    EXPECT_EQ(dlg.m_pPlayer, nullptr);
+    EXPECT_TRUE(dlg.IsWindowVisible());
+    EXPECT_TRUE(items_enabled(dlg, TRUE));
+    EXPECT_TRUE(std::filesystem::exists(other)) << "what the link points at is never touched";
+    EXPECT_TRUE(plays(dlg, 0)) << "with the link gone, the lesson plays";
+    close_main();
+    std::filesystem::remove(other);
+}
