@@ -15,6 +15,8 @@ namespace {
 
     constexpr std::uint32_t k_client_colour = 0xFFFFFFFF;
     constexpr std::uint32_t k_screen_colour = 0xFF000000;
+    // Rows blended into a window's pixels at a time for a present (what they cover is saved).
+    constexpr LONG k_blend_band_rows = 64;
 
     struct SavedPixels {
         RECT rect {};
@@ -138,6 +140,7 @@ namespace {
         dcs.erase(it);
         release_surface_dc(dc);
         restore_children(entry.saved, *entry.surface);
+        entry.saved = {}; // not held through the present
         Window* w = find(entry.hwnd);
         Window* top = w ? find(root_of(w->handle)) : nullptr;
         if (top)
@@ -252,6 +255,23 @@ namespace {
         layered.ink = ink;
         layered.ink_known = true;
         return ink;
+    }
+
+    // The parts of `whole` outside `hole` (at most four rectangles).
+    std::vector<RECT> outside(const RECT& whole, const RECT& hole)
+    {
+        RECT cut;
+        if (!IntersectRect(&cut, &whole, &hole))
+            return { whole };
+        std::vector<RECT> parts;
+        for (RECT const& part : { RECT { whole.left, whole.top, whole.right, cut.top },
+                 RECT { whole.left, cut.bottom, whole.right, whole.bottom },
+                 RECT { whole.left, cut.top, cut.left, cut.bottom },
+                 RECT { cut.right, cut.top, whole.right, cut.bottom } }) {
+            if (!IsRectEmpty(&part))
+                parts.push_back(part);
+        }
+        return parts;
     }
 
     void copy_surface(const Surface& from, Surface& to, POINT at)
@@ -390,19 +410,28 @@ void present(Window& top, const RECT* surface_rect)
             UnionRect(&blended, &blended, &ink);
     }
     cairo_surface_flush(top.surface->cairo_surface());
-    // The popups are blended into the window's own pixels for the moment of the present, and what
-    // they covered is put back afterwards.
-    SavedPixels under;
-    if (!IsRectEmpty(&blended)) {
-        under = save_rect(*top.surface, blended);
-        for (Window* popup : popups)
-            blend_layered(*top.surface, { top.rect.left, top.rect.top }, *popup, blended);
-        cairo_surface_flush(top.surface->cairo_surface());
+    auto send = [&top](const RECT& area) {
+        display_backend().present(top.backend_surface, area, top.surface->pixels(),
+            top.surface->width(), top.surface->height(), top.surface->stride());
+    };
+    if (IsRectEmpty(&blended)) {
+        send(dirty);
+        return;
     }
-    display_backend().present(top.backend_surface, dirty, top.surface->pixels(),
-        top.surface->width(), top.surface->height(), top.surface->stride());
-    if (!IsRectEmpty(&blended))
+    for (RECT const& part : outside(dirty, blended))
+        send(part);
+    // The popups are blended into the window's own pixels for the moment of the present, a band
+    // of rows at a time, and what they covered is put back afterwards.
+    for (LONG top_row = blended.top; top_row < blended.bottom; top_row += k_blend_band_rows) {
+        RECT const band { blended.left, top_row, blended.right,
+            std::min<LONG>(blended.bottom, top_row + k_blend_band_rows) };
+        SavedPixels const under = save_rect(*top.surface, band);
+        for (Window* popup : popups)
+            blend_layered(*top.surface, { top.rect.left, top.rect.top }, *popup, band);
+        cairo_surface_flush(top.surface->cairo_surface());
+        send(band);
         restore_rect(under, *top.surface);
+    }
 }
 
 void present_moved(Window& top)
