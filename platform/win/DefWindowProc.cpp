@@ -1,6 +1,6 @@
-// Default processing of window messages: closing, system commands, painting, text, cursors,
-// activation, the frame (hit test, caption drags, box presses) and the mouse wheel's climb to the
-// parent.
+// Default processing of window messages: closing, system commands (the system menu among them),
+// painting, text, cursors, activation, the frame (hit test, caption drags, box presses, the icon
+// and right clicks that open the system menu) and the mouse wheel's climb to the parent.
 #include "platform/base/CString.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/win/WinUser.h"
@@ -13,7 +13,7 @@ using namespace platform::win;
 
 namespace {
 
-LRESULT on_syscommand(HWND hwnd, WPARAM wParam)
+LRESULT on_syscommand(HWND hwnd, WPARAM wParam, LPARAM lParam)
 {
     switch (wParam & 0xFFF0) {
     case SC_CLOSE:
@@ -28,19 +28,34 @@ LRESULT on_syscommand(HWND hwnd, WPARAM wParam)
     case SC_MOVE: // with the left button down the window follows the pointer until it is released
         begin_frame_move(hwnd);
         return 0;
+    case SC_KEYMENU: // Alt+Space opens the system menu; there is no menu bar for other keys
+        if (lParam == L' ')
+            open_system_menu(hwnd, system_menu_origin(hwnd), true);
+        return 0;
+    case SC_MOUSEMENU:
+        open_system_menu(hwnd, system_menu_origin(hwnd), false);
+        return 0;
     default: // SC_SIZE, SC_MAXIMIZE and the rest are not offered
         return 0;
     }
 }
 
-// A press on the caption starts a drag; a press on a box pushes it until the button is released.
+// A press on the caption starts a drag; a press on a box pushes it until the button is released;
+// a press on the icon opens the system menu.
 LRESULT on_nc_button_down(HWND hwnd, WPARAM hit, LPARAM lParam)
 {
+    Window* w = find(hwnd);
     switch (hit) {
     case HTCAPTION:
         SendMessageW(hwnd, WM_SYSCOMMAND, SC_MOVE | HTCAPTION, lParam);
         return 0;
+    case HTSYSMENU:
+        SendMessageW(hwnd, WM_SYSCOMMAND, SC_MOUSEMENU | HTSYSMENU, lParam);
+        return 0;
     case HTCLOSE:
+        if (w && system_command_enabled(*w, SC_CLOSE))
+            begin_box_press(hwnd, static_cast<UINT>(hit));
+        return 0;
     case HTMINBUTTON:
         begin_box_press(hwnd, static_cast<UINT>(hit));
         return 0;
@@ -60,6 +75,24 @@ LRESULT on_nc_button_up(HWND hwnd, WPARAM hit, LPARAM lParam)
     if (hit != box)
         return 0;
     SendMessageW(hwnd, WM_SYSCOMMAND, box == HTCLOSE ? SC_CLOSE : SC_MINIMIZE, lParam);
+    return 0;
+}
+
+// A right click on the caption or its icon opens the system menu where it happened; a child's goes
+// to its parent.
+LRESULT on_context_menu(HWND hwnd, LPARAM lParam)
+{
+    Window* w = find(hwnd);
+    if (!w)
+        return 0;
+    if (w->is_child())
+        return find(w->parent)
+            ? SendMessageW(w->parent, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hwnd), lParam)
+            : 0;
+    POINT const at { GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) };
+    UINT const hit = frame_hit_code(*w, at);
+    if (hit == HTCAPTION || hit == HTSYSMENU)
+        open_system_menu(hwnd, at, false);
     return 0;
 }
 
@@ -155,10 +188,12 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         DestroyWindow(hwnd);
         return 0;
     case WM_SYSCOMMAND:
-        return on_syscommand(hwnd, wParam);
+        return on_syscommand(hwnd, wParam, lParam);
     case WM_SYSKEYDOWN:
         if (wParam == VK_F4 && (lParam & (1 << 29)) != 0)
             SendMessageW(GetAncestor(hwnd, GA_ROOT), WM_SYSCOMMAND, SC_CLOSE, 0);
+        else if (wParam == VK_SPACE && (lParam & (1 << 29)) != 0)
+            SendMessageW(GetAncestor(hwnd, GA_ROOT), WM_SYSCOMMAND, SC_KEYMENU, L' ');
         return 0;
     case WM_PAINT: {
         PAINTSTRUCT paint {};
@@ -198,6 +233,10 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         return on_nc_button_down(hwnd, wParam, lParam);
     case WM_NCLBUTTONUP:
         return on_nc_button_up(hwnd, wParam, lParam);
+    case WM_NCRBUTTONUP:
+        return SendMessageW(hwnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hwnd), lParam);
+    case WM_CONTEXTMENU:
+        return on_context_menu(hwnd, lParam);
     case WM_MOUSEWHEEL:
     case WM_MOUSEHWHEEL:
         if (w->is_child() && find(w->parent))

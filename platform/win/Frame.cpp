@@ -1,13 +1,12 @@
 // The frame drawn around the client area of windows with a caption: the caption and its boxes,
-// the default hit test, painting (the title through Pango, active and inactive looks, a pushed
-// box), and the caption drags and box presses the input routing runs.
-#include "platform/base/CString.h"
+// the window's icon, the default hit test, painting (the title through Pango, active and inactive
+// looks, a pushed box), and the caption drags and box presses the input routing runs.
+#include "platform/gdi/Gdi.h"
+#include "platform/gdi/GdiObjects.h"
 #include "platform/gdi/Surface.h"
 #include "platform/win/WinUser.h"
+#include "platform/win/internal/Draw.h"
 #include "platform/win/internal/State.h"
-
-#include <cairo.h>
-#include <pango/pangocairo.h>
 
 #include <memory>
 #include <string>
@@ -18,7 +17,8 @@ namespace {
     constexpr int k_box_width = 40;
     constexpr int k_title_indent = 10;
     constexpr int k_title_gap = 6;
-    constexpr const char* k_title_font = "WenQuanYi Micro Hei, Noto Sans CJK SC, sans-serif 9";
+    constexpr int k_icon_size = 16;
+    constexpr int k_icon_slack = 3; // the icon takes clicks this far around it
 
     struct FrameLook {
         std::uint32_t face;
@@ -34,16 +34,7 @@ namespace {
         0xFF7A7A7A, 0xFFD0D0D0 };
     constexpr std::uint32_t k_pushed_close_face = 0xFFC42B1C;
     constexpr std::uint32_t k_pushed_close_glyph = 0xFFFFFFFF;
-
-    struct CairoDeleter {
-        void operator()(cairo_t* cr) const { cairo_destroy(cr); }
-    };
-    struct LayoutDeleter {
-        void operator()(PangoLayout* layout) const { g_object_unref(layout); }
-    };
-    struct FontDeleter {
-        void operator()(PangoFontDescription* font) const { pango_font_description_free(font); }
-    };
+    constexpr std::uint32_t k_greyed_glyph = 0xFFB4B4B4; // a box whose command is greyed
 
     bool point_in(const RECT& r, POINT p)
     {
@@ -68,65 +59,48 @@ namespace {
                 break;
             }
         }
-        return { caption.left + k_title_indent, caption.top, right - k_title_gap, caption.bottom };
+        RECT const icon = caption_icon_rect(w);
+        int const left
+            = IsRectEmpty(&icon) ? caption.left + k_title_indent : icon.right + k_title_gap;
+        return { left, caption.top, right - k_title_gap, caption.bottom };
     }
 
-    // The window text as valid UTF-8: code points no UTF-8 may hold become U+FFFD.
-    std::string title_utf8(const std::wstring& text)
+    // The window's small icon, else its large one, else its class's, else the stock one.
+    std::shared_ptr<Surface> caption_icon(const Window& w)
     {
-        std::wstring clean = text;
-        for (wchar_t& c : clean) {
-            auto const cp = static_cast<std::uint32_t>(c);
-            if ((cp >= 0xD800 && cp < 0xE000) || cp > 0x10FFFF)
-                c = static_cast<wchar_t>(0xFFFD);
+        for (HICON icon : { w.icons[ICON_SMALL], w.icons[ICON_BIG], w.window_class->icon }) {
+            if (auto surface = icon ? icon_surface(icon) : nullptr)
+                return surface;
         }
-        return platform::wide_to_utf8(clean);
+        static HICON s_stock = LoadIconW(nullptr, IDI_APPLICATION);
+        return s_stock ? icon_surface(s_stock) : nullptr;
     }
 
-    void set_colour(cairo_t* cr, std::uint32_t argb)
+    void paint_caption_icon(cairo_t* cr, const Window& w)
     {
-        cairo_set_source_rgba(cr, ((argb >> 16) & 0xFF) / 255.0, ((argb >> 8) & 0xFF) / 255.0,
-            (argb & 0xFF) / 255.0, (argb >> 24) / 255.0);
-    }
-
-    void fill(cairo_t* cr, const RECT& r, std::uint32_t argb)
-    {
-        if (IsRectEmpty(&r))
+        RECT const r = caption_icon_rect(w);
+        auto icon = IsRectEmpty(&r) ? nullptr : caption_icon(w);
+        if (!icon || icon->width() <= 0 || icon->height() <= 0)
             return;
-        set_colour(cr, argb);
-        cairo_rectangle(cr, r.left, r.top, r.right - r.left, r.bottom - r.top);
-        cairo_fill(cr);
+        cairo_save(cr);
+        cairo_translate(cr, r.left, r.top);
+        cairo_scale(cr, static_cast<double>(r.right - r.left) / icon->width(),
+            static_cast<double>(r.bottom - r.top) / icon->height());
+        cairo_set_source_surface(cr, icon->cairo_surface(), 0, 0);
+        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+        cairo_paint(cr);
+        cairo_restore(cr);
     }
-
-    // A one-pixel line just inside `r`.
-    void outline(cairo_t* cr, const RECT& r, std::uint32_t argb)
-    {
-        if (r.right - r.left < 2 || r.bottom - r.top < 2)
-            return;
-        set_colour(cr, argb);
-        cairo_set_line_width(cr, 1.0);
-        cairo_rectangle(cr, r.left + 0.5, r.top + 0.5, r.right - r.left - 1, r.bottom - r.top - 1);
-        cairo_stroke(cr);
-    }
-
-    using LayoutPtr = std::unique_ptr<PangoLayout, LayoutDeleter>;
 
     // One line of the window text, ellipsized at its end to fit `width` pixels.
     LayoutPtr title_layout(cairo_t* cr, const Window& w, int width)
     {
-        LayoutPtr layout(pango_cairo_create_layout(cr));
-        std::unique_ptr<PangoFontDescription, FontDeleter> font(
-            pango_font_description_from_string(k_title_font));
-        if (!layout || !font)
+        LayoutPtr layout = text_layout(cr, w.text);
+        if (!layout)
             return nullptr;
-        pango_cairo_context_set_resolution(pango_layout_get_context(layout.get()), 96.0);
-        pango_layout_context_changed(layout.get());
-        pango_layout_set_font_description(layout.get(), font.get());
         pango_layout_set_single_paragraph_mode(layout.get(), TRUE);
         pango_layout_set_width(layout.get(), width * PANGO_SCALE);
         pango_layout_set_ellipsize(layout.get(), PANGO_ELLIPSIZE_END);
-        std::string const text = title_utf8(w.text);
-        pango_layout_set_text(layout.get(), text.c_str(), static_cast<int>(text.size()));
         return layout;
     }
 
@@ -160,7 +134,9 @@ namespace {
         bool const pushed = track.kind == FrameTrack::Kind::Box && track.hwnd == w.handle
             && track.box == box && track.pushed;
         std::uint32_t glyph = look.glyph;
-        if (pushed) {
+        if (box == HTCLOSE && !system_command_enabled(w, SC_CLOSE))
+            glyph = k_greyed_glyph;
+        else if (pushed) {
             fill(cr, r, box == HTCLOSE ? k_pushed_close_face : look.pushed_face);
             if (box == HTCLOSE)
                 glyph = k_pushed_close_glyph;
@@ -199,6 +175,7 @@ namespace {
                 look.inner_edge);
         if (!has_caption(w))
             return;
+        paint_caption_icon(cr, w);
         paint_title(cr, w, look.text);
         paint_box(cr, w, HTMINBUTTON, look);
         paint_box(cr, w, HTCLOSE, look);
@@ -238,6 +215,16 @@ RECT caption_rect(const Window& window)
     return { 0, 0, window.width(), window.margins.top };
 }
 
+RECT caption_icon_rect(const Window& window)
+{
+    if (!has_caption(window) || (window.style & WS_SYSMENU) == 0)
+        return {};
+    RECT const caption = caption_rect(window);
+    int const top = caption.top + (caption.bottom - caption.top - k_icon_size) / 2;
+    int const left = caption.left + k_title_indent;
+    return { left, top, left + k_icon_size, top + k_icon_size };
+}
+
 RECT caption_box_rect(const Window& window, UINT box)
 {
     if (!has_box(window, box))
@@ -269,14 +256,16 @@ UINT frame_hit_code(const Window& window, POINT screen)
         if (point_in(caption_box_rect(window, box), p))
             return box;
     }
-    return HTCAPTION;
+    RECT icon = caption_icon_rect(window);
+    InflateRect(&icon, k_icon_slack, k_icon_slack);
+    return point_in(icon, p) ? HTSYSMENU : HTCAPTION;
 }
 
 void paint_frame(Window& top)
 {
     if (!top.surface || top.is_child() || frame_is_empty(top))
         return;
-    std::unique_ptr<cairo_t, CairoDeleter> cr(cairo_create(top.surface->cairo_surface()));
+    CairoPtr cr(cairo_create(top.surface->cairo_surface()));
     if (cairo_status(cr.get()) != CAIRO_STATUS_SUCCESS)
         return;
     paint_frame_into(cr.get(), top);

@@ -1,5 +1,5 @@
-// The display backend in use, system metrics, cursors, the system menu, the message box and the
-// reset tests use between cases.
+// The display backend in use, system metrics, cursors, the system menu's entries, the message-box
+// log and the reset tests use between cases.
 #include "platform/win/WinUser.h"
 #include "platform/win/backend/HeadlessBackend.h"
 #include "platform/win/internal/State.h"
@@ -26,6 +26,10 @@ CursorHandle& cursors()
     return s_cursors;
 }
 
+} // namespace
+
+namespace platform::win {
+
 Menu* find_menu(HMENU menu)
 {
     auto& menus = state().menus;
@@ -33,7 +37,32 @@ Menu* find_menu(HMENU menu)
     return it == menus.end() ? nullptr : &it->second;
 }
 
-} // namespace
+void enable_system_command(HWND hwnd, UINT id, bool enable)
+{
+    Menu* menu = find_menu(GetSystemMenu(hwnd, FALSE));
+    if (!menu)
+        return;
+    for (auto& item : menu->items) {
+        if (item.id == id && (item.flags & MF_SEPARATOR) == 0)
+            item.flags = enable ? item.flags & ~static_cast<UINT>(MF_GRAYED | MF_DISABLED)
+                                : item.flags | MF_GRAYED;
+    }
+    repaint_frame(hwnd);
+}
+
+bool system_command_enabled(const Window& window, UINT id)
+{
+    Menu const* menu = window.system_menu ? find_menu(window.system_menu) : nullptr;
+    if (!menu)
+        return true;
+    for (auto const& item : menu->items) {
+        if (item.id == id && (item.flags & MF_SEPARATOR) == 0)
+            return (item.flags & (MF_GRAYED | MF_DISABLED)) == 0;
+    }
+    return true;
+}
+
+} // namespace platform::win
 
 namespace platform {
 
@@ -266,11 +295,11 @@ HMENU GetSystemMenu(HWND hwnd, BOOL revert)
         w->system_menu = reinterpret_cast<HMENU>(s.next_menu);
         s.next_menu += 0x10;
         Menu menu { hwnd, {} };
-        menu.items.push_back({ MF_STRING, SC_RESTORE, L"Restore" });
-        menu.items.push_back({ MF_STRING, SC_MOVE, L"Move" });
-        menu.items.push_back({ MF_STRING, SC_MINIMIZE, L"Minimize" });
+        menu.items.push_back({ MF_STRING, SC_RESTORE, L"\u8FD8\u539F(&R)" });
+        menu.items.push_back({ MF_STRING, SC_MOVE, L"\u79FB\u52A8(&M)" });
+        menu.items.push_back({ MF_STRING, SC_MINIMIZE, L"\u6700\u5C0F\u5316(&N)" });
         menu.items.push_back({ MF_SEPARATOR, 0, L"" });
-        menu.items.push_back({ MF_STRING, SC_CLOSE, L"Close\tAlt+F4" });
+        menu.items.push_back({ MF_STRING, SC_CLOSE, L"\u5173\u95ED(&C)\tAlt+F4" });
         s.menus[reinterpret_cast<std::uintptr_t>(w->system_menu)] = std::move(menu);
     }
     return w->system_menu;
@@ -284,17 +313,4 @@ BOOL AppendMenuW(HMENU menu, UINT flags, UINT_PTR id, LPCWSTR text)
     bool const separator = (flags & MF_SEPARATOR) != 0;
     m->items.push_back({ flags, separator ? 0 : id, (!separator && text) ? text : L"" });
     return TRUE;
-}
-
-int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type)
-{
-    auto& s = state();
-    int answer = IDOK;
-    if (!s.message_box_answers.empty()) {
-        answer = s.message_box_answers.front();
-        s.message_box_answers.pop_front();
-    }
-    s.message_boxes.push_back(
-        { owner, text ? text : L"", caption ? caption : L"Error", type, answer });
-    return answer;
 }

@@ -11,10 +11,13 @@
 // [X] focus, activation, enabling (a disabled window gets no mouse input), capture, mouse leave
 // [X] timers on platform::Clock; painting with update regions, erase flag and per-window surfaces
 // [X] layered windows (colour key and constant alpha) composited over the windows below them
-// [X] MessageBoxW recorded with a scripted answer; system menu entries chosen by a test hook
+// [X] MessageBoxW: a modal box owned by the window (icon, wrapped text, buttons, default button),
+//     recorded, or answered at once from a test's script
+// [X] the system menu as a pop-up menu: Alt+Space, the caption's icon, a right click on the caption
 // [X] the frame of captioned windows: title text, active/inactive look, close and minimize boxes;
 //     WM_NCHITTEST, non-client mouse messages, caption drags, box presses (SC_CLOSE, SC_MINIMIZE)
 // [ ] threads other than the UI thread sending messages; menus other than the system menu;
+//     MB_HELP, MB_USERICON and other message-box extras;
 //     window regions; resizing by the frame, maximizing, HTTRANSPARENT pass-through
 #pragma once
 
@@ -288,6 +291,7 @@ struct MINMAXINFO {
 #define SC_MAXIMIZE 0xF030
 #define SC_NEXTWINDOW 0xF040
 #define SC_CLOSE 0xF060
+#define SC_MOUSEMENU 0xF090
 #define SC_KEYMENU 0xF100
 #define SC_RESTORE 0xF120
 #define SC_TASKLIST 0xF130
@@ -571,6 +575,8 @@ struct MINMAXINFO {
 #define MB_YESNOCANCEL 0x00000003L
 #define MB_YESNO 0x00000004L
 #define MB_RETRYCANCEL 0x00000005L
+#define MB_CANCELTRYCONTINUE 0x00000006L
+#define MB_TYPEMASK 0x0000000FL
 #define MB_ICONHAND 0x00000010L
 #define MB_ICONERROR MB_ICONHAND
 #define MB_ICONSTOP MB_ICONHAND
@@ -579,8 +585,12 @@ struct MINMAXINFO {
 #define MB_ICONWARNING MB_ICONEXCLAMATION
 #define MB_ICONASTERISK 0x00000040L
 #define MB_ICONINFORMATION MB_ICONASTERISK
+#define MB_ICONMASK 0x000000F0L
 #define MB_DEFBUTTON1 0x00000000L
 #define MB_DEFBUTTON2 0x00000100L
+#define MB_DEFBUTTON3 0x00000200L
+#define MB_DEFBUTTON4 0x00000300L
+#define MB_DEFMASK 0x00000F00L
 #define MB_APPLMODAL 0x00000000L
 #define MB_SYSTEMMODAL 0x00001000L
 #define MB_TASKMODAL 0x00002000L
@@ -596,6 +606,8 @@ struct MINMAXINFO {
 #define IDNO 7
 #define IDCLOSE 8
 #define IDHELP 9
+#define IDTRYAGAIN 10
+#define IDCONTINUE 11
 
 // ---- Rectangles ---------------------------------------------------------------------------------
 
@@ -825,6 +837,10 @@ BOOL AppendMenuW(HMENU menu, UINT flags, UINT_PTR id, LPCWSTR text);
 
 // ---- Message box --------------------------------------------------------------------------------
 
-// Records the call (platform::message_box_log) and returns the next scripted answer (IDOK when
-// none is scripted) without showing anything.
+// Shows a modal box over `owner` (the work area without one) and returns the id of the button that
+// ended it (IDOK, IDCANCEL, IDYES...); the owner is disabled meanwhile. Enter presses the focused
+// button, Esc, Alt+F4 and the close box answer IDCANCEL where the box has Cancel (IDOK for a lone
+// OK) and do nothing elsewhere. Every call is recorded (platform::message_box_log); a scripted
+// answer (platform::script_message_box_answer) returns at once without a window. 0 (and the last
+// error) for a dead owner or a button set that does not exist.
 int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);

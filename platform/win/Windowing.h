@@ -52,11 +52,13 @@ struct MessageBoxCall {
     std::wstring text;
     std::wstring caption;
     UINT type { 0 };
-    int answer { IDOK };
+    int answer { 0 }; // 0 while the box is up
+    HWND window { nullptr }; // the box's window (null when the answer came from the script)
 };
 std::vector<MessageBoxCall> message_box_log();
 void clear_message_box_log();
-// The next MessageBoxW calls return these answers in order; afterwards IDOK.
+// The next MessageBoxW calls return these answers in order, without showing a box; afterwards
+// boxes are shown and answered by the user (or a test's input).
 void script_message_box_answer(int answer);
 
 // ---- Loops --------------------------------------------------------------------------------------

@@ -122,18 +122,36 @@ TEST_F(ApplicationTest, StartUpShowsTheSplashThenTheMainWindowAndShutsDownInOrde
     EXPECT_EQ(desktop().pending_steps(), 0u);
 }
 
-TEST_F(ApplicationTest, SecondCopyShowsTheSplashAndTheMessageThenEnds)
+TEST_F(ApplicationTest, SecondCopyShowsTheSplashAndTheMessageBoxThenEndsWhenItIsAnswered)
 {
     HANDLE first = CreateMutexW(nullptr, FALSE, CQuorvaneDlg::kInstanceMutexName);
     ASSERT_NE(first, nullptr);
     ASSERT_NE(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
     const std::uint64_t start = desktop().now();
+    bool box_seen = false;
+    desktop().on_idle([&] {
+        const auto log = platform::message_box_log();
+        if (log.empty() || !log[0].window)
+            return false;
+        // The box is up over the disabled main window, which is still hidden behind the splash's
+        // place; Enter answers it.
+        box_seen = true;
+        EXPECT_TRUE(IsWindowVisible(log[0].window));
+        EXPECT_EQ(GetWindow(log[0].window, GW_OWNER), log[0].owner);
+        EXPECT_FALSE(IsWindowEnabled(log[0].owner));
+        EXPECT_EQ(GetActiveWindow(), log[0].window);
+        EXPECT_FALSE(splash_screen()) << "the splash went first";
+        desktop().key(VK_RETURN);
+        return true;
+    });
 
     EXPECT_FALSE(theApp.InitInstance());
 
+    EXPECT_TRUE(box_seen);
     EXPECT_GE(desktop().now() - start, SPLASH_DURATION_MS) << "the splash came first";
     const auto boxes = platform::message_box_log();
     ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].answer, IDOK);
     EXPECT_EQ(boxes[0].text, L"Tovanel\u5DF2\u7ECF\u5728\u8FD0\u884C\u5566\uFF01");
     EXPECT_EQ(boxes[0].caption, L"Tovanel");
     EXPECT_EQ(boxes[0].type, static_cast<UINT>(MB_ICONINFORMATION));

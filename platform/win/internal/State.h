@@ -214,6 +214,8 @@ std::uint32_t surface_pixel_at(const Window& top, POINT screen);
 // Frame (Frame.cpp): the non-client area of windows with a caption, in window coordinates.
 bool has_caption(const Window& window);
 RECT caption_rect(const Window& window);
+// The window's icon at the caption's left (HTSYSMENU); empty without a caption or WS_SYSMENU.
+RECT caption_icon_rect(const Window& window);
 // HTCLOSE or HTMINBUTTON; empty when the window shows no such box.
 RECT caption_box_rect(const Window& window, UINT box);
 // The default WM_NCHITTEST answer for a screen point.
@@ -228,6 +230,22 @@ void move_with_pointer(POINT screen);
 void set_box_pushed(bool pushed);
 // Ends a drag (WM_EXITSIZEMOVE) or a box press; `restore` puts a dragged window back.
 void end_frame_track(bool restore = false);
+
+// Menus (System.cpp, PopupMenu.cpp).
+Menu* find_menu(HMENU menu);
+// Greys or enables an entry of the window's system menu; a greyed SC_CLOSE greys the close box.
+void enable_system_command(HWND hwnd, UINT id, bool enable);
+// False when the window's system menu holds the entry greyed.
+bool system_command_enabled(const Window& window, UINT id);
+// Runs a pop-up menu for `owner` with its top-left corner at a screen point until the user chooses
+// an item (its id is returned) or dismisses the menu (0). Opened from the keyboard, the first
+// item is highlighted. One menu at a time: 0 while another runs.
+UINT_PTR track_menu(HMENU menu, HWND owner, POINT at, bool from_keyboard);
+// The top-level window's system menu at a screen point; a chosen entry posts WM_SYSCOMMAND.
+void open_system_menu(HWND hwnd, POINT at, bool from_keyboard);
+// Where the system menu opens from the keyboard or the caption's icon: below the icon, or at the
+// top-left corner of a window without a caption.
+POINT system_menu_origin(HWND hwnd);
 
 // Queue.
 void drop_messages_for(HWND hwnd);

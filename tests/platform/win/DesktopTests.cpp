@@ -124,15 +124,18 @@ TEST_F(Desktop, ScreenAndWorkAreaAreSettable)
 TEST_F(Desktop, MessageBoxIsRecordedAndAnsweredFromTheScript)
 {
     HWND w = make_popup({ 0, 0, 200, 200 });
-    EXPECT_EQ(MessageBoxW(w, L"Already running", L"Tovanel", MB_ICONINFORMATION), IDOK);
+    platform::script_message_box_answer(IDOK);
     platform::script_message_box_answer(IDCANCEL);
+    EXPECT_EQ(MessageBoxW(w, L"Already running", L"Tovanel", MB_ICONINFORMATION), IDOK);
     EXPECT_EQ(MessageBoxW(w, L"Second", L"Tovanel", MB_OKCANCEL), IDCANCEL);
     auto log = platform::message_box_log();
     ASSERT_EQ(log.size(), 2u);
     EXPECT_EQ(log[0].owner, w);
     EXPECT_EQ(log[0].text, L"Already running");
     EXPECT_EQ(log[0].type, static_cast<UINT>(MB_ICONINFORMATION));
+    EXPECT_EQ(log[0].window, nullptr) << "a scripted answer shows no box";
     EXPECT_EQ(log[1].answer, IDCANCEL);
+    EXPECT_EQ(platform::top_level_windows().size(), 1u);
 }
 
 TEST_F(Desktop, TimeFunctionsFollowTheVirtualClock)
