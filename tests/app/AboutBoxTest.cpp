@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 using app_test::AppTest;
 using app_test::find_about_box;
@@ -186,6 +187,56 @@ TEST_F(AppTest, AboutBoxEndsWithOkOrCancelAsTheUserChooses)
         CAboutDlg about;
         EXPECT_EQ(about.DoModal(), c.result);
         EXPECT_EQ(find_about_box(), nullptr);
+    }
+}
+
+TEST_F(AppTest, AltSpaceOpensTheSystemMenuWhoseAboutEntryOpensTheAboutBox)
+{
+    CQuorvaneDlg& dlg = open_main();
+    struct Way {
+        const char* name;
+        std::vector<UINT> keys;
+    };
+    const Way ways[] = {
+        { "Up round to the last entry, Enter", { VK_UP, VK_RETURN } },
+        { "access key", { 'A' } },
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        bool menu_seen = false;
+        bool about_seen = false;
+        desktop().on_idle([&] {
+            // The menu opens at the corner of the captionless main window.
+            for (HWND hwnd : platform::top_level_windows()) {
+                if (::GetWindow(hwnd, GW_OWNER) != dlg.m_hWnd || !::IsWindowVisible(hwnd))
+                    continue;
+                RECT menu {}, main {};
+                ::GetWindowRect(hwnd, &menu);
+                dlg.GetWindowRect(&main);
+                EXPECT_EQ(menu.left, main.left);
+                EXPECT_EQ(menu.top, main.top);
+                menu_seen = true;
+            }
+            for (UINT key : way.keys)
+                desktop().key(key);
+            return true;
+        });
+        desktop().on_idle([&] {
+            CAboutDlg* about = find_about_box();
+            if (!about)
+                return false;
+            about_seen = about->IsWindowVisible();
+            EXPECT_FALSE(dlg.IsWindowEnabled());
+            desktop().key(VK_ESCAPE);
+            return true;
+        });
+        desktop().key(VK_SPACE, { true, false, false });
+        pump();
+        EXPECT_TRUE(menu_seen);
+        EXPECT_TRUE(about_seen);
+        EXPECT_EQ(find_about_box(), nullptr);
+        EXPECT_TRUE(dlg.IsWindowEnabled());
+        EXPECT_EQ(desktop().pending_steps(), 0u);
     }
 }
 
