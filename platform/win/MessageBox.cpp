@@ -450,21 +450,6 @@ namespace {
         }
     }
 
-    void register_classes()
-    {
-        WNDCLASSW existing {};
-        if (GetClassInfoW(nullptr, k_box_class, &existing))
-            return;
-        WNDCLASSW wc {};
-        wc.lpfnWndProc = &box_proc;
-        wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-        wc.lpszClassName = k_box_class;
-        RegisterClassW(&wc);
-        wc.lpfnWndProc = &button_proc;
-        wc.lpszClassName = k_button_class;
-        RegisterClassW(&wc);
-    }
-
     // ---- Running it -----------------------------------------------------------------------------
 
     HWND create_box(Box& box, HWND owner, const std::wstring& caption, UINT type)
@@ -524,7 +509,8 @@ namespace {
     int show_box(HWND owner, const std::wstring& text, const std::wstring& caption, UINT type,
         BoxKind kind, std::size_t log_index)
     {
-        register_classes();
+        register_own_class(k_box_class, &box_proc);
+        register_own_class(k_button_class, &button_proc);
         Box box;
         box.kind = std::move(kind);
         box.text = text;

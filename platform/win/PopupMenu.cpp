@@ -162,18 +162,6 @@ namespace {
         }
     }
 
-    void register_class()
-    {
-        WNDCLASSW existing {};
-        if (GetClassInfoW(nullptr, k_menu_class, &existing))
-            return;
-        WNDCLASSW wc {};
-        wc.lpfnWndProc = &menu_proc;
-        wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-        wc.lpszClassName = k_menu_class;
-        RegisterClassW(&wc);
-    }
-
     // ---- Input ----------------------------------------------------------------------------------
 
     void set_hot(HWND hwnd, Tracking& t, int hot)
@@ -345,7 +333,7 @@ UINT_PTR track_menu(HMENU menu, HWND owner, POINT at, bool from_keyboard)
     Menu const* source = find_menu(menu);
     if (!source || source->items.empty() || !IsWindow(owner) || current())
         return 0;
-    register_class();
+    register_own_class(k_menu_class, &menu_proc);
     Tracking t;
     t.items = source->items;
     lay_out(t);

@@ -30,6 +30,18 @@ CursorHandle& cursors()
 
 namespace platform::win {
 
+void register_own_class(LPCWSTR name, WNDPROC proc)
+{
+    WNDCLASSW existing {};
+    if (GetClassInfoW(nullptr, name, &existing))
+        return;
+    WNDCLASSW wc {};
+    wc.lpfnWndProc = proc;
+    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    wc.lpszClassName = name;
+    RegisterClassW(&wc);
+}
+
 Menu* find_menu(HMENU menu)
 {
     auto& menus = state().menus;

@@ -231,6 +231,10 @@ void set_box_pushed(bool pushed);
 // Ends a drag (WM_EXITSIZEMOVE) or a box press; `restore` puts a dragged window back.
 void end_frame_track(bool restore = false);
 
+// The window system's own window classes (the message box, pop-up menus): the arrow cursor, no
+// background brush; registered at first use.
+void register_own_class(LPCWSTR name, WNDPROC proc);
+
 // Menus (System.cpp, PopupMenu.cpp).
 Menu* find_menu(HMENU menu);
 // Greys or enables an entry of the window's system menu; a greyed SC_CLOSE greys the close box.
