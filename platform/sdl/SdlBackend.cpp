@@ -218,8 +218,10 @@ std::unique_ptr<SdlBackend> SdlBackend::create(std::string& error)
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
-    if (std::string(SDL_GetCurrentVideoDriver()) == "x11")
+    if (std::string(SDL_GetCurrentVideoDriver()) == "x11") {
         end_process_when_display_is_lost();
+        ignore_wakes_to_destroyed_windows();
+    }
     // Registered event types live as long as the process, so one serves every backend.
     static const Uint32 s_wake_event_type = [] {
         Uint32 type = SDL_RegisterEvents(1);
