@@ -209,6 +209,9 @@ std::unique_ptr<SdlBackend> SdlBackend::create(std::string& error)
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    // Before SDL's X11 driver starts: it keeps the handler it finds and puts it back when it ends,
+    // just before its connections close and report what is still pending.
+    ignore_wakes_to_destroyed_windows();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         error = SDL_GetError();
         return nullptr;
@@ -218,10 +221,8 @@ std::unique_ptr<SdlBackend> SdlBackend::create(std::string& error)
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
-    if (std::string(SDL_GetCurrentVideoDriver()) == "x11") {
+    if (std::string(SDL_GetCurrentVideoDriver()) == "x11")
         end_process_when_display_is_lost();
-        ignore_wakes_to_destroyed_windows();
-    }
     // Registered event types live as long as the process, so one serves every backend.
     static const Uint32 s_wake_event_type = [] {
         Uint32 type = SDL_RegisterEvents(1);
