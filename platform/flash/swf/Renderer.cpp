@@ -119,13 +119,25 @@ namespace {
             ButtonLook look, int nesting);
         bool set_matrix(const Matrix& m);
         void push_clip(const Placement& placement);
+        // Takes the shape's edges from the render's budget; false when they no longer fit.
+        bool take_edges(const Shape& shape);
 
         cairo_t* m_cr;
         const Movie& m_movie;
         Matrix m_view;
         const ButtonLookFunction& m_looks;
         std::vector<std::uint16_t> m_clips; // clip depths in force, innermost last
+        std::size_t m_edges_left { k_max_edges_per_render };
     };
+
+    bool FrameDrawer::take_edges(const Shape& shape)
+    {
+        std::size_t edges = shape.edge_count();
+        if (edges > m_edges_left)
+            return false;
+        m_edges_left -= edges;
+        return true;
+    }
 
     bool FrameDrawer::set_matrix(const Matrix& m)
     {
@@ -184,10 +196,12 @@ namespace {
     {
         if (nesting > k_max_nesting)
             return;
-        if (const Shape* shape = m_movie.shape(id))
-            draw_shape(*shape, m, cx);
-        else if (const Button* button = m_movie.button(id))
+        if (const Shape* shape = m_movie.shape(id)) {
+            if (take_edges(*shape))
+                draw_shape(*shape, m, cx);
+        } else if (const Button* button = m_movie.button(id)) {
             draw_button(*button, m, cx, look, nesting);
+        }
     }
 
     void FrameDrawer::push_clip(const Placement& placement)
@@ -196,7 +210,7 @@ namespace {
         m_clips.push_back(placement.clip_depth);
         const Shape* shape = m_movie.shape(placement.character);
         cairo_new_path(m_cr);
-        if (shape && set_matrix(placement.matrix)) {
+        if (shape && take_edges(*shape) && set_matrix(placement.matrix)) {
             for (const StyledPath& path : shape->fills)
                 add_edges(m_cr, path);
         }

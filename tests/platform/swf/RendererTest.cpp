@@ -359,3 +359,34 @@ TEST(SwfRenderer, NewStyleArraysRestartTheStyleIndices)
     EXPECT_TRUE(near(canvas.at(250, 50), k_blue)) << "index 2 of the second array";
     EXPECT_TRUE(near(canvas.at(200, 50), k_black)) << "the second array's line";
 }
+
+TEST(SwfRenderer, OneRenderDrawsABoundedNumberOfEdges)
+{
+    // A hostile movie places a line of 140 000 edges (walked back and forth) at two depths, the
+    // first off the stage: the second is past the render's edge budget and is skipped.
+    MovieWriter writer;
+    writer.background(k_white);
+    ShapeWriter heavy(1);
+    heavy.set_styles(0, 0, heavy.add_line(40, k_black));
+    heavy.move_to(0, 1000);
+    for (int i = 0; i < 70000; ++i) {
+        heavy.line_to(11000, 1000);
+        heavy.line_to(0, 1000);
+    }
+    writer.add(heavy.tag_bytes());
+    ShapeWriter light(2);
+    light.set_styles(0, 0, light.add_line(40, k_black));
+    light.move_to(0, 3000);
+    light.line_to(11000, 3000);
+    writer.add(light.tag_bytes());
+    writer.place(1, 1, translate(0, -100000));
+    writer.place(2, 1);
+    writer.place(3, 2);
+    writer.show_frame();
+    auto player = player_for(writer);
+    ASSERT_TRUE(player);
+    Canvas canvas(550, 400);
+    canvas.draw(*player, { 0, 0, 550, 400 });
+    EXPECT_TRUE(near(canvas.at(200, 50), k_white)) << "the second placement is skipped";
+    EXPECT_TRUE(near(canvas.at(200, 150), k_black, 40)) << "a shape that still fits is drawn";
+}
