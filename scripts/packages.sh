@@ -7,7 +7,7 @@ TOVANEL_PACKAGES=(
     fonts-wqy-microhei
 )
 TOVANEL_TEST_PACKAGES=(
-    libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth
+    libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth clang libclang-rt-dev
 )
 
 # Installs whichever of the given packages are missing.
