@@ -193,16 +193,29 @@ bool CDialog::create_from_template(HWND owner)
         return false;
     create_controls(*dialog);
     HWND self = m_hWnd;
+    RECT before_init {};
+    ::GetWindowRect(m_hWnd, &before_init);
     LRESULT system_focus
         = SendMessage(WM_INITDIALOG, reinterpret_cast<WPARAM>(m_first_tab_stop), 0);
     if (!::IsWindow(self) || m_hWnd != self)
         return false;
+    if (m_modal && stayed_where_made(before_init))
+        platform::center_window(m_hWnd);
     if (system_focus)
         ::SetFocus(m_first_tab_stop ? m_first_tab_stop : m_hWnd);
     bool ended = m_modal && !m_continue_modal;
     if ((dialog->style & WS_VISIBLE) && !ended)
         ShowWindow(SW_SHOWNORMAL);
     return true;
+}
+
+// A modal dialog still hidden and where it was before OnInitDialog did not place itself: the caller
+// centres it over its owner, or over the work area without one.
+bool CDialog::stayed_where_made(const RECT& made) const
+{
+    RECT now {};
+    return !IsWindowVisible() && ::GetWindowRect(m_hWnd, &now) && now.left == made.left
+        && now.top == made.top;
 }
 
 void CDialog::create_controls(const platform::DialogTemplate& dialog)

@@ -3,7 +3,8 @@
 // [X] DoModal: owner (parent, else the main window) disabled while the loop runs and enabled
 //     again before the window is destroyed; WM_INITDIALOG -> OnInitDialog; a template without
 //     WS_VISIBLE is shown when the loop first idles; EndDialog in OnInitDialog skips the loop;
-//     the window is destroyed before DoModal returns; loops nest on the one queue
+//     the window is destroyed before DoModal returns; loops nest on the one queue; a dialog
+//     still hidden and unmoved after OnInitDialog is centred over its owner (else the work area)
 // [X] Create (modeless): created hidden unless the template has WS_VISIBLE; EndDialog hides it
 // [X] dialog manager in PreTranslateMessage (keys of the dialog and its descendants): Enter ->
 //     WM_COMMAND of the default button (else IDOK), Esc -> IDCANCEL; WM_CLOSE -> IDCANCEL;
@@ -58,6 +59,7 @@ private:
     LRESULT HandleInitDialog(WPARAM wParam, LPARAM lParam);
     HWND pick_owner() const;
     bool create_from_template(HWND owner);
+    bool stayed_where_made(const RECT& made) const;
     void create_controls(const platform::DialogTemplate& dialog);
     void run_modal_loop();
     bool run_dialog_manager(MSG* msg);

@@ -330,6 +330,54 @@ TEST_F(DialogTest, ModelessDialogIsCreatedHiddenAndEndDialogOnlyHidesIt)
     EXPECT_FALSE(::IsWindow(hwnd));
 }
 
+TEST_F(DialogTest, ModalDialogThatDoesNotPlaceItselfIsCentredOverItsOwner)
+{
+    // The box is 656 x 333 with its frame; the owner spans (300, 200)-(1500, 900).
+    enum class Init { Nothing, Moves, Shows, ModelessNothing };
+    struct Case {
+        const char* name;
+        Init init;
+        bool owned;
+        POINT expected;
+    };
+    const POINT at_template { 300 - 8, 200 - 31 }; // client at the owner's client origin
+    const Case cases[] = {
+        { "hidden and unmoved: over the owner", Init::Nothing, true, { 572, 383 } },
+        { "hidden and unmoved, no owner: over the work area", Init::Nothing, false, { 632, 353 } },
+        { "moved itself during initialisation", Init::Moves, true, { 40, 30 } },
+        { "shown during initialisation", Init::Shows, true, at_template },
+        { "modeless", Init::ModelessNothing, true, at_template },
+    };
+    for (const Case& c : cases) {
+        CWnd owner;
+        ASSERT_TRUE(owner.CreateEx(0, AfxRegisterWndClass(0), L"owner", WS_POPUP | WS_VISIBLE,
+            CRect(300, 200, 1500, 900), nullptr, 0));
+        ScriptedDialog dialog("dlg", IDD_BOX, c.owned ? &owner : nullptr);
+        dialog.on_init = [&](ScriptedDialog& self) {
+            if (c.init == Init::Moves)
+                self.SetWindowPos(nullptr, 40, 30, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+            if (c.init == Init::Shows)
+                self.ShowWindow(SW_SHOW);
+            return TRUE;
+        };
+        CRect placed;
+        if (c.init == Init::ModelessNothing) {
+            ASSERT_TRUE(dialog.Create(IDD_BOX, &owner));
+            dialog.GetWindowRect(&placed);
+        } else {
+            when_idle([&] {
+                dialog.GetWindowRect(&placed);
+                dialog.EndDialog(IDOK);
+            });
+            EXPECT_EQ(dialog.DoModal(), IDOK) << c.name;
+        }
+        EXPECT_EQ(placed.TopLeft(), CPoint(c.expected)) << c.name;
+        EXPECT_EQ(placed.Size(), CSize(656, 333)) << c.name;
+        dialog.DestroyWindow();
+        owner.DestroyWindow();
+    }
+}
+
 TEST_F(DialogTest, UnknownTemplateFailsAndLeavesTheOwnerEnabled)
 {
     CWnd owner;
