@@ -311,16 +311,28 @@ void SdlBackend::show_surface(SurfaceId id, bool visible)
         SDL_RestoreWindow(sdl_window);
 }
 
-void SdlBackend::minimize_surface(SurfaceId id)
+// The window manager iconifies the window, if there is one; SDL reports it when it has.
+bool SdlBackend::minimize_surface(SurfaceId id)
 {
     if (SDL_Window* sdl_window = window(id))
         SDL_MinimizeWindow(sdl_window);
+    return false;
 }
 
 void SdlBackend::raise_surface(SurfaceId id)
 {
     if (SDL_Window* sdl_window = window(id))
         SDL_RaiseWindow(sdl_window);
+}
+
+// Without a window manager nobody else gives a window the keyboard focus: when the focused window
+// goes, X leaves the focus nowhere.
+void SdlBackend::focus_surface(SurfaceId id)
+{
+    SDL_Window* sdl_window = window(id);
+    if (sdl_window && (SDL_GetWindowFlags(sdl_window) & SDL_WINDOW_SHOWN)
+        && !(SDL_GetWindowFlags(sdl_window) & SDL_WINDOW_MINIMIZED))
+        SDL_SetWindowInputFocus(sdl_window);
 }
 
 void SdlBackend::set_title(SurfaceId id, const std::string& title_utf8)
@@ -511,6 +523,10 @@ void SdlBackend::translate_window_event(const SDL_Event& event, std::vector<Inpu
         return;
     case SDL_WINDOWEVENT_RESTORED:
         input.kind = InputEvent::Kind::Restore;
+        out.push_back(input);
+        return;
+    case SDL_WINDOWEVENT_MINIMIZED:
+        input.kind = InputEvent::Kind::Minimize;
         out.push_back(input);
         return;
     default:

@@ -48,8 +48,9 @@ public:
     void destroy_surface(SurfaceId id) override;
     void move_surface(SurfaceId id, const RECT& screen_rect) override;
     void show_surface(SurfaceId id, bool visible) override;
-    void minimize_surface(SurfaceId id) override;
+    bool minimize_surface(SurfaceId id) override;
     void raise_surface(SurfaceId id) override;
+    void focus_surface(SurfaceId id) override;
     void set_title(SurfaceId id, const std::string& title_utf8) override;
     void present(SurfaceId id, const RECT& dirty, const std::uint32_t* pixels, int width,
         int height, int stride) override;

@@ -331,6 +331,10 @@ void route_input(const InputEvent& event)
         if (Window* w = find(window_of_surface(event.surface)))
             present(*w, nullptr);
         return;
+    case Kind::Minimize:
+        if (HWND hwnd = window_of_surface(event.surface))
+            on_surface_iconified(hwnd);
+        return;
     case Kind::Restore:
         if (HWND hwnd = window_of_surface(event.surface); hwnd && IsIconic(hwnd))
             PostMessageW(hwnd, WM_SYSCOMMAND, SC_RESTORE, 0);

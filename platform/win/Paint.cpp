@@ -390,10 +390,7 @@ void present(Window& top, const RECT* surface_rect)
             present(*owner, nullptr);
         return;
     }
-    if (!top.surface || !top.visible() || top.iconic())
-        return;
-    ensure_backend_surface(top);
-    if (!top.backend_surface)
+    if (!top.surface || !top.visible() || top.iconic() || !top.backend_shown)
         return;
     RECT full { 0, 0, top.surface->width(), top.surface->height() };
     RECT dirty = full;
@@ -533,6 +530,7 @@ BOOL UpdateWindow(HWND hwnd)
         c = find(h);
         if (c && c->begin_paint_count == painted)
             ValidateRect(h, nullptr);
+        map_when_painted(h);
     }
     return TRUE;
 }

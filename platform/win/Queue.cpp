@@ -326,6 +326,7 @@ LRESULT DispatchMessageW(const MSG* msg)
     w = find(msg->hwnd);
     if (w && w->begin_paint_count == painted)
         ValidateRect(msg->hwnd, nullptr);
+    map_when_painted(msg->hwnd);
     return result;
 }
 

@@ -97,9 +97,9 @@ void set_display_backend(std::unique_ptr<DisplayBackend> backend)
         if (!w->is_child() && w->visible() && !w->iconic()) {
             ensure_backend_surface(*w);
             if (w->backend_surface && s.backend) {
-                s.backend->show_surface(w->backend_surface, true);
                 w->backend_shown = true;
                 present(*w, nullptr);
+                s.backend->show_surface(w->backend_surface, true);
             }
         }
     }

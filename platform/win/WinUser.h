@@ -7,8 +7,11 @@
 // [X] windows: classes (CS_DBLCLKS, CS_HREDRAW, CS_VREDRAW), parent/owner, styles and extended
 // styles
 //     with non-client margins (caption or modal frame: 8/31/8/8), subclassing, destruction order,
-//     handles never reused, show/minimize/restore, move, z-order with owned popups above owners
-// [X] focus, activation, enabling (a disabled window gets no mouse input), capture, mouse leave
+//     handles never reused, show/minimize/restore, move, z-order with owned popups above owners;
+//     iconic once the display has iconified the window, owned popups hidden meanwhile; a
+//     window reaches the display only once painted
+// [X] focus, activation (the display's keyboard focus follows it), enabling (a disabled window
+//     gets no mouse input), capture, mouse leave
 // [X] timers on platform::Clock; painting with update regions, erase flag and per-window surfaces
 // [X] layered windows (colour key and constant alpha) composited over the windows below them
 // [X] MessageBoxW: a modal box owned by the window (icon, wrapped text, buttons, default button),
@@ -419,6 +422,9 @@ struct MINMAXINFO {
 #define SW_SHOWNA 8
 #define SW_RESTORE 9
 #define SW_SHOWDEFAULT 10
+// WM_SHOWWINDOW's lParam when an owner's minimize or restore hides or shows its pop-ups.
+#define SW_PARENTCLOSING 1
+#define SW_PARENTOPENING 3
 
 #define SWP_NOSIZE 0x0001
 #define SWP_NOMOVE 0x0002

@@ -102,6 +102,16 @@ namespace {
         send_nc_activate(hwnd, false);
     }
 
+    // The display's keyboard focus follows the active window: without a window manager nothing
+    // else moves it, and it is left nowhere when the window that had it goes.
+    void focus_active_surface()
+    {
+        auto& s = state();
+        Window* active = find(s.active);
+        if (active && active->backend_shown && !active->iconic() && s.backend)
+            s.backend->focus_surface(active->backend_surface);
+    }
+
     void drop_focus_from(HWND hwnd)
     {
         auto& s = state();
@@ -184,34 +194,61 @@ namespace {
             present_layered_change(w);
     }
 
+    // The window or a visible window inside it has paint to do.
+    bool waits_for_paint(const Window& w)
+    {
+        if (w.has_update)
+            return true;
+        for (HWND child : w.children) {
+            Window* c = find(child);
+            if (c && c->visible() && waits_for_paint(*c))
+                return true;
+        }
+        return false;
+    }
+
+    // Pixels first, then the surface appears.
+    void map_surface(Window& w)
+    {
+        auto& s = state();
+        w.map_pending = false;
+        ensure_backend_surface(w);
+        if (!w.backend_surface || !s.backend)
+            return;
+        w.backend_shown = true;
+        present(w, nullptr);
+        s.backend->show_surface(w.backend_surface, true);
+        focus_active_surface();
+    }
+
+    // A window that still waits for its first paint reaches the display once it is painted.
     void show_backend(Window& w, bool visible)
     {
-        if (w.is_child())
+        if (w.is_child() || w.backend_shown == visible) {
+            w.map_pending = visible && w.map_pending;
             return;
-        if (visible)
-            ensure_backend_surface(w);
-        auto& s = state();
-        if (w.backend_surface && s.backend && w.backend_shown != visible) {
-            s.backend->show_surface(w.backend_surface, visible);
-            w.backend_shown = visible;
         }
-    }
-
-    // The display keeps an iconified window's surface (a task bar entry) rather than hiding it.
-    void iconify_backend(Window& w)
-    {
-        auto& s = state();
-        if (w.is_child() || !w.backend_surface || !s.backend || !w.backend_shown)
+        if (visible) {
+            if (waits_for_paint(w))
+                w.map_pending = true;
+            else
+                map_surface(w);
             return;
-        s.backend->minimize_surface(w.backend_surface);
+        }
+        w.map_pending = false;
+        auto& s = state();
+        if (w.backend_surface && s.backend)
+            s.backend->show_surface(w.backend_surface, false);
+        w.backend_shown = false;
+        focus_active_surface();
     }
 
-    void hide(HWND hwnd)
+    void hide(HWND hwnd, LPARAM status = 0)
     {
         Window* w = find(hwnd);
         if (!w || !w->visible())
             return;
-        call_proc(hwnd, WM_SHOWWINDOW, FALSE, 0);
+        call_proc(hwnd, WM_SHOWWINDOW, FALSE, status);
         w = find(hwnd);
         if (!w)
             return;
@@ -226,12 +263,13 @@ namespace {
             ReleaseCapture();
     }
 
-    void show(HWND hwnd)
+    void show(HWND hwnd, LPARAM status = 0)
     {
         Window* w = find(hwnd);
         if (!w || w->visible())
             return;
-        call_proc(hwnd, WM_SHOWWINDOW, TRUE, 0);
+        w->hidden_with_owner = false;
+        call_proc(hwnd, WM_SHOWWINDOW, TRUE, status);
         w = find(hwnd);
         if (!w || w->visible())
             return;
@@ -264,18 +302,38 @@ namespace {
                 static_cast<WORD>(static_cast<SHORT>(origin.y))));
     }
 
-    void minimize(HWND hwnd)
+    // The pop-ups a window owns go while it is minimized and come back with it.
+    void hide_owned_popups(HWND owner)
+    {
+        auto const tops = state().top_levels;
+        for (HWND top : tops) {
+            Window* t = find(top);
+            if (!t || t->owner != owner || !t->visible() || t->destroying)
+                continue;
+            hide(top, SW_PARENTCLOSING);
+            if ((t = find(top)) != nullptr && !t->visible())
+                t->hidden_with_owner = true;
+        }
+    }
+
+    void show_owned_popups(HWND owner)
+    {
+        auto const tops = state().top_levels;
+        for (auto it = tops.rbegin(); it != tops.rend(); ++it) {
+            Window* t = find(*it);
+            if (t && t->owner == owner && t->hidden_with_owner)
+                show(*it, SW_PARENTOPENING);
+        }
+    }
+
+    // The window is iconic: its focus and activation go, it learns its new size, and its
+    // pop-ups hide.
+    void become_iconic(HWND hwnd)
     {
         Window* w = find(hwnd);
         if (!w || w->iconic())
             return;
-        if (!w->visible())
-            show(hwnd);
-        w = find(hwnd);
-        if (!w)
-            return;
         w->style |= WS_MINIMIZE;
-        iconify_backend(*w);
         if (w->is_layered())
             present_layered_change(*w);
         drop_focus_from(hwnd);
@@ -286,6 +344,27 @@ namespace {
             call_proc(hwnd, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 1), 0);
         }
         send_size(hwnd, SIZE_MINIMIZED);
+        hide_owned_popups(hwnd);
+    }
+
+    // The display is asked to iconify a shown surface, and the window is iconic only once the
+    // display has done it: a display that ignores the request (no window manager) leaves it
+    // normal and usable. A window with no surface on the display is iconic at once.
+    void minimize(HWND hwnd)
+    {
+        Window* w = find(hwnd);
+        if (!w || w->iconic())
+            return;
+        if (!w->visible())
+            show(hwnd);
+        w = find(hwnd);
+        if (!w)
+            return;
+        auto& s = state();
+        if (!w->is_child() && w->backend_shown && s.backend
+            && !s.backend->minimize_surface(w->backend_surface))
+            return;
+        become_iconic(hwnd);
     }
 
     void restore(HWND hwnd)
@@ -299,6 +378,7 @@ namespace {
             show_backend(*w, true);
         invalidate(*w, nullptr, true, true);
         send_size(hwnd, SIZE_RESTORED);
+        show_owned_popups(hwnd);
     }
 
     void place_in_z_order(Window& w, HWND insert_after)
@@ -478,6 +558,20 @@ HWND hit_test(POINT screen, bool /*for_input*/)
         return current->handle;
     }
     return nullptr;
+}
+
+void map_when_painted(HWND painted)
+{
+    Window* top = find(root_of(painted));
+    if (top && top->map_pending && top->visible() && !top->iconic() && !waits_for_paint(*top))
+        map_surface(*top);
+}
+
+void on_surface_iconified(HWND hwnd)
+{
+    Window* w = find(hwnd);
+    if (w && !w->is_child() && w->visible())
+        become_iconic(hwnd);
 }
 
 void raise_top_level(HWND hwnd)
@@ -995,6 +1089,7 @@ BOOL ShowWindow(HWND hwnd, int command)
     bool const top = !w->is_child();
     switch (command) {
     case SW_HIDE:
+        w->hidden_with_owner = false;
         hide(hwnd);
         break;
     case SW_MINIMIZE:
@@ -1325,6 +1420,7 @@ HWND SetActiveWindow(HWND hwnd)
     HWND const old = s.active;
     if (old == root) {
         raise_top_level(root);
+        focus_active_surface();
         return old;
     }
     if (s.focus && root_of(s.focus) != root && root_of(s.focus) == old)
@@ -1339,6 +1435,7 @@ HWND SetActiveWindow(HWND hwnd)
         send_nc_activate(root, true);
     if (s.active == root && find(root))
         call_proc(root, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, 0), reinterpret_cast<LPARAM>(old));
+    focus_active_surface();
     return old;
 }
 

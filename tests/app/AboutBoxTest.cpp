@@ -101,6 +101,37 @@ TEST_F(AppTest, AboutBoxShowsItsPictureTextsAndLink)
     EXPECT_LE(text_width(notice, 10.0f), 320.0f) << "the notice fits its line";
 }
 
+TEST_F(AppTest, AboutBoxOpensOverTheMainWindowAndHandsItTheKeysBackWhenItEnds)
+{
+    CQuorvaneDlg& dlg = open_main();
+    CRect main_rect, about_rect;
+    dlg.GetWindowRect(&main_rect);
+    desktop().on_idle([&] {
+        CAboutDlg* about = find_about_box();
+        if (!about) {
+            ADD_FAILURE() << "no About box";
+            return true;
+        }
+        about->GetWindowRect(&about_rect);
+        desktop().key(VK_RETURN);
+        return true;
+    });
+    click(900, 50); // the logo
+    EXPECT_NEAR(about_rect.CenterPoint().x, main_rect.CenterPoint().x, 1);
+    EXPECT_NEAR(about_rect.CenterPoint().y, main_rect.CenterPoint().y, 1);
+    ASSERT_EQ(find_about_box(), nullptr);
+
+    EXPECT_EQ(::GetActiveWindow(), dlg.m_hWnd);
+    EXPECT_EQ(::GetFocus(), dlg.m_hWnd);
+    auto& display = desktop().backend();
+    const platform::SurfaceId focused = display.focused_surface();
+    ASSERT_NE(display.surface(focused), nullptr) << "the display's keyboard focus went nowhere";
+    EXPECT_TRUE(::EqualRect(&display.surface(focused)->rect, &main_rect)) << "on the main window";
+    ASSERT_EQ(dlg.m_lessonCatalog.m_pSelected, nullptr);
+    key(VK_RIGHT);
+    EXPECT_NE(dlg.m_lessonCatalog.m_pSelected, nullptr) << "an arrow key works without a click";
+}
+
 TEST_F(AppTest, LinkOpensTheWebAddressOncePerClickAndTheBoxStaysOpen)
 {
     open_main();

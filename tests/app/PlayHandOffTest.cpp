@@ -153,6 +153,13 @@ TEST_F(AppTest, PlayRequestPreparesTheLessonAndHandsItToThePlayer)
     EXPECT_FALSE(file_exists(temp_file_path()));
     EXPECT_TRUE(only_window_is(dlg.m_hWnd));
     EXPECT_EQ(platform::top_level_windows().front(), dlg.m_hWnd) << "on top";
+    // Active, with the keys: an arrow key moves the selection without a click.
+    EXPECT_EQ(::GetActiveWindow(), dlg.m_hWnd);
+    EXPECT_EQ(::GetFocus(), dlg.m_hWnd);
+    EXPECT_NE(desktop().backend().focused_surface(), 0u);
+    CLesson* const selected = dlg.m_lessonCatalog.m_pSelected;
+    key(VK_RIGHT);
+    EXPECT_NE(dlg.m_lessonCatalog.m_pSelected, selected);
 }
 
 TEST_F(AppTest, RequestThatCannotStartEndsAtOnceWithNoPlayer)

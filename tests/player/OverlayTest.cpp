@@ -149,6 +149,25 @@ TEST_F(Overlay, HintIsAHalfTransparentDarkBoxAndTheRestShowsTheMovie)
     EXPECT_EQ(::WindowFromPoint(outside), m_player->m_pFlash->m_hWnd);
 }
 
+TEST_F(Overlay, GoesWithTheMinimizedPlayerAndComesBackWithIt)
+{
+    load(60, 10, 30);
+    pump();
+    const POINT inside = on_hint(40, 4);
+    ASSERT_EQ(::WindowFromPoint(inside), overlay().m_hWnd);
+
+    m_player->ShowWindow(SW_MINIMIZE);
+    ASSERT_TRUE(m_player->IsIconic());
+    EXPECT_FALSE(overlay().IsWindowVisible());
+    EXPECT_EQ(::WindowFromPoint(inside), nullptr) << "nothing of it is left on the screen";
+
+    m_player->ShowWindow(SW_RESTORE);
+    pump();
+    EXPECT_TRUE(overlay().IsWindowVisible());
+    EXPECT_TRUE(hint(0).m_bVisible);
+    EXPECT_EQ(::WindowFromPoint(inside), overlay().m_hWnd);
+}
+
 TEST_F(Overlay, ClicksOnAHintOrBesideItReachTheMovieAtTheSamePoint)
 {
     load(60, 10, 30);

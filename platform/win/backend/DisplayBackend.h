@@ -30,6 +30,7 @@ struct InputEvent {
         KeyUp,
         CloseRequest, // the user asked to close the surface (window manager close box)
         Restore, // the user brought an iconified surface back (task bar, window manager)
+        Minimize, // the display iconified the surface (asked for, or by the window manager)
         Expose, // the surface lost its pixels and wants them presented again
         Quit, // the session ends
     };
@@ -69,10 +70,14 @@ public:
     virtual void move_surface(SurfaceId id, const RECT& screen_rect) = 0;
     // Shows or hides a surface; showing an iconified surface restores it.
     virtual void show_surface(SurfaceId id, bool visible) = 0;
-    // Iconifies a shown surface; the display reports Restore when the user brings it back.
-    virtual void minimize_surface(SurfaceId id) = 0;
+    // Asks the display to iconify a shown surface: true when it is iconified at once. A display
+    // that iconifies later reports Minimize; one that never does (no window manager) reports
+    // nothing. The display reports Restore when the user brings the surface back.
+    virtual bool minimize_surface(SurfaceId id) = 0;
     // Puts a surface above all others.
     virtual void raise_surface(SurfaceId id) = 0;
+    // Gives a shown surface the display's keyboard focus.
+    virtual void focus_surface(SurfaceId id) = 0;
     // Changes a surface's title.
     virtual void set_title(SurfaceId id, const std::string& title_utf8) = 0;
     // Copies the dirty part of a window's pixels (32-bit ARGB, `stride` bytes a row) to the

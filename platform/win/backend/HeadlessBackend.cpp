@@ -34,6 +34,8 @@ SurfaceId HeadlessBackend::create_surface(const RECT& screen_rect, const std::st
 void HeadlessBackend::destroy_surface(SurfaceId id)
 {
     m_surfaces.erase(id);
+    if (m_focused == id)
+        m_focused = 0;
     m_order.erase(std::remove(m_order.begin(), m_order.end(), id), m_order.end());
 }
 
@@ -49,16 +51,32 @@ void HeadlessBackend::show_surface(SurfaceId id, bool visible)
     auto it = m_surfaces.find(id);
     if (it == m_surfaces.end())
         return;
-    it->second.visible = visible;
+    auto& record = it->second;
+    if (visible && !record.visible && record.presents == 0)
+        record.shown_unpainted = true;
+    record.visible = visible;
     if (visible)
-        it->second.minimized = false;
+        record.minimized = false;
+    else if (m_focused == id)
+        m_focused = 0;
 }
 
-void HeadlessBackend::minimize_surface(SurfaceId id)
+bool HeadlessBackend::minimize_surface(SurfaceId id)
 {
     auto it = m_surfaces.find(id);
-    if (it != m_surfaces.end() && it->second.visible)
-        it->second.minimized = true;
+    if (it == m_surfaces.end() || !it->second.visible || !m_iconifies)
+        return false;
+    it->second.minimized = true;
+    if (m_focused == id)
+        m_focused = 0;
+    return true;
+}
+
+void HeadlessBackend::focus_surface(SurfaceId id)
+{
+    auto it = m_surfaces.find(id);
+    if (it != m_surfaces.end() && it->second.visible && !it->second.minimized)
+        m_focused = id;
 }
 
 void HeadlessBackend::raise_surface(SurfaceId id)

@@ -1,7 +1,8 @@
 // The display backend for tests and machines without a display: surfaces are pixel copies held in
 // memory, input is whatever the test harness injects, and the screen's size and work area are
 // settable.
-// [X] surfaces with rectangle, title, visibility, z-order and the last presented pixels
+// [X] surfaces with rectangle, title, visibility, z-order, keyboard focus and the last presented
+//     pixels; iconifying at once, or never (a display without a window manager)
 // [X] injected input events, returned by poll_events in order
 // [X] wait_events/wake on a condition variable (posts from other threads end a wait)
 // [ ] real input, real cursor shapes
@@ -29,6 +30,7 @@ public:
         int height { 0 };
         std::vector<std::uint32_t> pixels; // premultiplied ARGB32, width a row
         int presents { 0 };
+        bool shown_unpainted { false }; // shown once before any pixels were presented
     };
 
     HeadlessBackend();
@@ -40,8 +42,9 @@ public:
     void destroy_surface(SurfaceId id) override;
     void move_surface(SurfaceId id, const RECT& screen_rect) override;
     void show_surface(SurfaceId id, bool visible) override;
-    void minimize_surface(SurfaceId id) override;
+    bool minimize_surface(SurfaceId id) override;
     void raise_surface(SurfaceId id) override;
+    void focus_surface(SurfaceId id) override;
     void set_title(SurfaceId id, const std::string& title_utf8) override;
     void present(SurfaceId id, const RECT& dirty, const std::uint32_t* pixels, int width,
         int height, int stride) override;
@@ -54,10 +57,14 @@ public:
     // Test controls. Any thread may inject.
     void set_screen_size(SIZE size);
     void set_work_area(RECT area);
+    // False: iconify requests are ignored, as on a display without a window manager.
+    void set_iconifies(bool iconifies) { m_iconifies = iconifies; }
     void inject(const InputEvent& event);
     const SurfaceRecord* surface(SurfaceId id) const;
     std::vector<SurfaceId> surfaces_topmost_first() const;
     CursorKind cursor() const { return m_cursor; }
+    // The surface that last took the keyboard focus while shown (0: none since it went).
+    SurfaceId focused_surface() const { return m_focused; }
     bool mouse_captured() const { return m_captured; }
 
 private:
@@ -66,6 +73,8 @@ private:
     std::map<SurfaceId, SurfaceRecord> m_surfaces;
     std::vector<SurfaceId> m_order; // topmost first
     SurfaceId m_next_id { 1 };
+    SurfaceId m_focused { 0 };
+    bool m_iconifies { true };
     CursorKind m_cursor { CursorKind::Arrow };
     bool m_captured { false };
 

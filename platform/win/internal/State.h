@@ -70,6 +70,8 @@ struct Window {
     std::shared_ptr<Surface> surface;
     SurfaceId backend_surface { 0 };
     bool backend_shown { false };
+    bool map_pending { false }; // shown, but kept off the display until painted
+    bool hidden_with_owner { false }; // an owned pop-up hidden while its owner is minimized
     HMENU system_menu { nullptr };
     HICON icons[2] { nullptr, nullptr };
     bool frame_active { false }; // the frame shows the active look (WM_NCACTIVATE)
@@ -199,6 +201,10 @@ bool enabled_with_ancestors(const Window& window);
 // Top-level windows and children at a screen point (input hit test); null when none.
 HWND hit_test(POINT screen, bool for_input);
 void raise_top_level(HWND hwnd);
+// Puts a shown top-level window on the display once nothing in it waits for paint.
+void map_when_painted(HWND painted);
+// The display iconified the window's surface.
+void on_surface_iconified(HWND hwnd);
 
 // Painting.
 void invalidate(Window& window, const RECT* client_rect, bool erase, bool children);

@@ -43,6 +43,7 @@ void TestDesktop::reset()
     set_idle_wait_handler([this] { idle(); });
     m_backend->set_screen_size({ 1920, 1080 });
     m_backend->set_work_area({ 0, 0, 1920, 1040 });
+    m_backend->set_iconifies(true);
     std::vector<InputEvent> stale;
     m_backend->poll_events(stale);
 }

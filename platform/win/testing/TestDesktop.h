@@ -40,7 +40,8 @@ public:
     static TestDesktop& the();
 
     // Destroys every window, empties the queue, forgets timers, capture, focus, steps and logs,
-    // and puts the screen (1920x1080, work area 1920x1040) and double-click time (500 ms) back.
+    // and puts the screen (1920x1080, work area 1920x1040), double-click time (500 ms) and a
+    // display that iconifies back.
     // The virtual clock keeps its time (it never runs backwards).
     void reset();
     HeadlessBackend& backend();

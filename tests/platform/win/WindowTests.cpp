@@ -1,6 +1,7 @@
 // Windows: creation and destruction order, handles, subclassing, styles and non-client margins,
 // parent and owner, showing and minimizing, placement, z-order and the system menu.
 #include "WinTestSupport.h"
+#include "platform/gdi/Surface.h"
 #include "platform/win/Windowing.h"
 
 using namespace wintest;
@@ -233,6 +234,159 @@ TEST_F(Windows, MinimizeIconifiesTheSurfaceAndTheDisplayCanRestoreIt)
     EXPECT_FALSE(desk().backend().surface(id)->minimized);
     ASSERT_FALSE(calls_of(WM_SIZE).empty());
     EXPECT_EQ(calls_of(WM_SIZE).back().wParam, static_cast<WPARAM>(SIZE_RESTORED));
+}
+
+// The display's record of the surface placed at `rect`; null when there is none.
+const platform::HeadlessBackend::SurfaceRecord* surface_at(RECT rect)
+{
+    auto& backend = platform::TestDesktop::the().backend();
+    for (platform::SurfaceId id : backend.surfaces_topmost_first()) {
+        if (backend.surface(id)->rect == rect)
+            return backend.surface(id);
+    }
+    return nullptr;
+}
+
+platform::SurfaceId surface_id_at(RECT rect)
+{
+    auto& backend = platform::TestDesktop::the().backend();
+    for (platform::SurfaceId id : backend.surfaces_topmost_first()) {
+        if (backend.surface(id)->rect == rect)
+            return id;
+    }
+    return 0;
+}
+
+TEST_F(Windows, WindowIsIconicOnlyOnceTheDisplayHasIconifiedIt)
+{
+    enum class Display { IconifiesAtOnce, IconifiesLater, Ignores };
+    for (Display display :
+        { Display::IconifiesAtOnce, Display::IconifiesLater, Display::Ignores }) {
+        SCOPED_TRACE(static_cast<int>(display));
+        desk().reset();
+        desk().backend().set_iconifies(display == Display::IconifiesAtOnce);
+        const RECT place { 0, 0, 300, 200 };
+        HWND main = make_popup(place);
+        desk().run_until_idle();
+        calls().clear();
+
+        ShowWindow(main, SW_MINIMIZE);
+        desk().run_until_idle();
+        EXPECT_EQ(IsIconic(main) != FALSE, display == Display::IconifiesAtOnce);
+        if (display == Display::IconifiesLater) {
+            EXPECT_TRUE(calls_of(WM_SIZE).empty()) << "nothing changes until the display says so";
+            platform::InputEvent iconified;
+            iconified.kind = platform::InputEvent::Kind::Minimize;
+            iconified.surface = surface_id_at(place);
+            desk().backend().inject(iconified);
+            desk().run_until_idle();
+            EXPECT_TRUE(IsIconic(main));
+            ASSERT_FALSE(calls_of(WM_SIZE).empty());
+            EXPECT_EQ(calls_of(WM_SIZE).back().wParam, static_cast<WPARAM>(SIZE_MINIMIZED));
+        }
+        if (display != Display::Ignores)
+            continue;
+        // Still normal: active, painted, and taking clicks.
+        EXPECT_TRUE(calls_of(WM_SIZE).empty());
+        EXPECT_EQ(GetActiveWindow(), main);
+        const int presents = surface_at(place)->presents;
+        InvalidateRect(main, nullptr, TRUE);
+        desk().click({ 50, 50 });
+        desk().run_until_idle();
+        EXPECT_GT(surface_at(place)->presents, presents);
+        EXPECT_EQ(messages_for(main, { WM_LBUTTONDOWN }).size(), 1u);
+    }
+}
+
+TEST_F(Windows, OwnedPopupsHideWhileTheirOwnerIsMinimizedAndComeBackWithIt)
+{
+    HWND owner = make_popup({ 0, 0, 400, 300 });
+    HWND popup = make_popup({ 50, 50, 150, 150 }, WS_POPUP | WS_VISIBLE, owner);
+    HWND overlay = make_popup({ 0, 0, 100, 100 }, WS_POPUP | WS_VISIBLE, owner, WS_EX_LAYERED);
+    SetLayeredWindowAttributes(overlay, RGB(255, 0, 255), 255, LWA_COLORKEY);
+    set_handler(overlay, key_and_red_halves());
+    HWND hidden = make_popup({ 200, 0, 300, 100 }, WS_POPUP, owner);
+    desk().run_until_idle();
+    calls().clear();
+
+    ShowWindow(owner, SW_MINIMIZE);
+    ASSERT_TRUE(IsIconic(owner));
+    for (HWND h : { popup, overlay, hidden })
+        EXPECT_FALSE(IsWindowVisible(h));
+    auto shows = calls_of(WM_SHOWWINDOW);
+    ASSERT_EQ(shows.size(), 2u);
+    for (const Call& c : shows) {
+        EXPECT_EQ(c.wParam, static_cast<WPARAM>(FALSE));
+        EXPECT_EQ(c.lParam, SW_PARENTCLOSING);
+    }
+    EXPECT_EQ(WindowFromPoint({ 75, 50 }), nullptr) << "the overlay's red half takes no click";
+    EXPECT_EQ(platform::compose_screen()->pixel(75, 50), 0xFF000000u) << "nor shows";
+
+    calls().clear();
+    ShowWindow(owner, SW_RESTORE);
+    desk().run_until_idle();
+    EXPECT_TRUE(IsWindowVisible(popup));
+    EXPECT_TRUE(IsWindowVisible(overlay));
+    EXPECT_FALSE(IsWindowVisible(hidden)) << "hidden before, hidden after";
+    shows = calls_of(WM_SHOWWINDOW);
+    ASSERT_EQ(shows.size(), 2u);
+    for (const Call& c : shows) {
+        EXPECT_EQ(c.wParam, static_cast<WPARAM>(TRUE));
+        EXPECT_EQ(c.lParam, SW_PARENTOPENING);
+    }
+    EXPECT_EQ(WindowFromPoint({ 75, 50 }), overlay);
+}
+
+TEST_F(Windows, NoWindowReachesTheDisplayBeforeItsFirstPaint)
+{
+    enum class Then { Nothing, BecomesLayered, Hides };
+    for (Then then : { Then::Nothing, Then::BecomesLayered, Then::Hides }) {
+        SCOPED_TRACE(static_cast<int>(then));
+        desk().reset();
+        HWND owner = make_popup({ 0, 0, 400, 300 });
+        desk().run_until_idle();
+        const RECT place { 10, 10, 110, 110 };
+        HWND w = make_popup(place, WS_POPUP | WS_VISIBLE, owner);
+        const auto* early = surface_at(place);
+        EXPECT_TRUE(!early || !early->visible) << "not on the display before it is painted";
+        if (then == Then::BecomesLayered) {
+            SetWindowLongPtrW(w, GWL_EXSTYLE, WS_EX_LAYERED);
+            SetLayeredWindowAttributes(w, RGB(255, 0, 255), 255, LWA_COLORKEY);
+        }
+        if (then == Then::Hides)
+            ShowWindow(w, SW_HIDE);
+        desk().run_until_idle();
+        const auto* surface = surface_at(place);
+        if (then == Then::Nothing) {
+            ASSERT_NE(surface, nullptr);
+            EXPECT_TRUE(surface->visible);
+            EXPECT_GT(surface->presents, 0);
+        } else {
+            EXPECT_TRUE(!surface || !surface->visible) << "never shown";
+        }
+        for (platform::SurfaceId id : desk().backend().surfaces_topmost_first())
+            EXPECT_FALSE(desk().backend().surface(id)->shown_unpainted);
+    }
+}
+
+TEST_F(Windows, TheDisplaysKeyboardFocusFollowsTheActiveWindow)
+{
+    const RECT owner_place { 0, 0, 400, 300 };
+    HWND owner = make_popup(owner_place);
+    desk().run_until_idle();
+    EXPECT_EQ(desk().backend().focused_surface(), surface_id_at(owner_place));
+
+    const RECT box_place { 100, 100, 200, 200 };
+    HWND box = make_popup(box_place, WS_POPUP | WS_VISIBLE, owner);
+    EXPECT_EQ(GetActiveWindow(), box);
+    desk().run_until_idle();
+    EXPECT_EQ(desk().backend().focused_surface(), surface_id_at(box_place))
+        << "once the box is on the display";
+
+    DestroyWindow(box);
+    EXPECT_EQ(GetActiveWindow(), owner);
+    EXPECT_EQ(GetFocus(), owner);
+    EXPECT_EQ(desk().backend().focused_surface(), surface_id_at(owner_place));
 }
 
 TEST_F(Windows, ShowWithoutActivatingLeavesTheActiveWindow)
