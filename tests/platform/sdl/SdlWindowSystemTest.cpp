@@ -1,6 +1,7 @@
 // The window system on the SDL backend and a real X display: a top-level window painted in
 // WM_PAINT shows on the screen where the window system placed it, and a click on the screen comes
-// back as WM_LBUTTONDOWN at the right client point. Skips itself when DISPLAY is unset.
+// back as WM_LBUTTONDOWN at the right client point; windows reach the server only once painted,
+// and the server's keyboard focus follows the active window. Skips itself when DISPLAY is unset.
 #include "DisplayPump.h"
 #include "SdlTestSupport.h"
 #include "XServer.h"
@@ -10,9 +11,11 @@
 #include "platform/win/Windowing.h"
 #include "platform/win/backend/HeadlessBackend.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -113,6 +116,56 @@ TEST_F(SdlWindowSystem, PaintedWindowShowsOnTheScreenAndTakesClicks)
     ASSERT_TRUE(sdl_test::pump_until([] { return g_last_press.has_value(); }));
     EXPECT_EQ(g_last_press->x, 33);
     EXPECT_EQ(g_last_press->y, 21);
+}
+
+// The window system's SDL window with this title; null when there is none.
+SDL_Window* sdl_window_titled(const char* title)
+{
+    for (Uint32 id = 1; id < 1024; ++id) {
+        SDL_Window* window = SDL_GetWindowFromID(id);
+        if (window && std::strcmp(SDL_GetWindowTitle(window), title) == 0)
+            return window;
+    }
+    return nullptr;
+}
+
+HWND make_painted_popup(const wchar_t* title, RECT r, HWND owner = nullptr)
+{
+    return CreateWindowExW(0, L"SdlPaintedWindow", title, WS_POPUP | WS_VISIBLE, r.left, r.top,
+        r.right - r.left, r.bottom - r.top, owner, nullptr, nullptr, nullptr);
+}
+
+TEST_F(SdlWindowSystem, WindowsReachTheServerPaintedAndTheKeyboardFocusFollowsTheActiveOne)
+{
+    HWND owner = make_painted_popup(L"focus owner", { 900, 600, 1200, 800 });
+    ASSERT_NE(owner, nullptr);
+    EXPECT_EQ(sdl_window_titled("focus owner"), nullptr) << "nothing on the server before paint";
+    sdl_test::pump();
+    SDL_Window* owner_window = sdl_window_titled("focus owner");
+    ASSERT_NE(owner_window, nullptr);
+    EXPECT_TRUE(m_server->viewable(owner_window));
+
+    // Made layered before its first paint: it never reaches the server.
+    HWND overlay = make_painted_popup(L"focus overlay", { 950, 650, 1050, 750 }, owner);
+    SetWindowLongPtrW(overlay, GWL_EXSTYLE, WS_EX_LAYERED);
+    sdl_test::pump();
+    SDL_Window* overlay_window = sdl_window_titled("focus overlay");
+    EXPECT_TRUE(!overlay_window || !m_server->viewable(overlay_window));
+    DestroyWindow(overlay);
+
+    HWND box = make_painted_popup(L"focus box", { 950, 650, 1070, 730 }, owner);
+    sdl_test::pump();
+    SDL_Window* box_window = sdl_window_titled("focus box");
+    ASSERT_NE(box_window, nullptr);
+    if (auto focused = m_server->has_input_focus(box_window)) {
+        EXPECT_TRUE(*focused) << "the shown box has the keyboard";
+    }
+    DestroyWindow(box);
+    sdl_test::pump();
+    ASSERT_EQ(GetActiveWindow(), owner);
+    if (auto focused = m_server->has_input_focus(owner_window)) {
+        EXPECT_TRUE(*focused) << "the owner takes the keyboard back when the box goes";
+    }
 }
 
 } // namespace

@@ -4,8 +4,10 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <unistd.h>
 
 namespace sdl_test {
 
@@ -18,6 +20,26 @@ namespace {
         if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
             return 0;
         return info.info.x11.window;
+    }
+
+    // The process id a window carries in _NET_WM_PID; -1 when it carries none.
+    long window_pid(Display* display, Window window)
+    {
+        Atom const property = XInternAtom(display, "_NET_WM_PID", True);
+        Atom type = 0;
+        int format = 0;
+        unsigned long items = 0, after = 0;
+        unsigned char* data = nullptr;
+        long pid = -1;
+        if (property != None
+            && XGetWindowProperty(display, window, property, 0, 1, False, XA_CARDINAL, &type,
+                   &format, &items, &after, &data)
+                == Success
+            && data && items == 1 && format == 32)
+            pid = static_cast<long>(*reinterpret_cast<unsigned long*>(data));
+        if (data)
+            XFree(data);
+        return pid;
     }
 
     unsigned channel(unsigned long raw, unsigned long mask)
@@ -139,9 +161,29 @@ bool XServer::viewable(SDL_Window* window) const
     return attributes.map_state == IsViewable;
 }
 
-void XServer::click_at_screen_point(int x, int y) { send_button_at_screen_point(x, y, true); }
+std::optional<bool> XServer::has_input_focus(SDL_Window* window) const
+{
+    Window focus = None;
+    int revert = 0;
+    XGetInputFocus(m_connection->display, &focus, &revert);
+    Window const id = x11_window(window);
+    if (id != 0 && focus == id)
+        return true;
+    if (focus == None || focus == PointerRoot
+        || window_pid(m_connection->display, focus) == getpid())
+        return false;
+    return std::nullopt;
+}
 
-void XServer::release_at_screen_point(int x, int y) { send_button_at_screen_point(x, y, false); }
+void XServer::click_at_screen_point(int x, int y)
+{
+    send_button_at_screen_point(x, y, true);
+}
+
+void XServer::release_at_screen_point(int x, int y)
+{
+    send_button_at_screen_point(x, y, false);
+}
 
 void XServer::send_button_at_screen_point(int x, int y, bool press)
 {

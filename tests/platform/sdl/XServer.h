@@ -35,6 +35,9 @@ public:
     // The window's rectangle in root coordinates.
     std::optional<ServerRect> geometry(SDL_Window* window) const;
     bool viewable(SDL_Window* window) const;
+    // Whether the window has the server's keyboard focus; nothing when a window of another process
+    // (another display test) holds it, since this process cannot judge that.
+    std::optional<bool> has_input_focus(SDL_Window* window) const;
     // The screen's pixels in a rectangle of root coordinates, 0xRRGGBB row by row.
     std::vector<std::uint32_t> screen_pixels(const ServerRect& area) const;
     // Sends a pointer move and a left press to whatever window lies at a screen point.
