@@ -5,6 +5,8 @@
 #include "platform/gdi/Surface.h"
 #include "platform/win/Windowing.h"
 
+#include <tuple>
+
 using namespace wintest;
 
 namespace {
@@ -185,7 +187,8 @@ const platform::HeadlessBackend::SurfaceRecord* shown_record(int width, int heig
 // show; after every kind of change the display must still hold exactly the full blend.
 TEST_F(Paint, TheDisplayHoldsTheFullBlendAfterEveryChangeOfOwnerOrPopup)
 {
-    auto [main, overlay] = blue_owner_with_overlay();
+    HWND main = nullptr, overlay = nullptr;
+    std::tie(main, overlay) = blue_owner_with_overlay(); // plain variables: the steps capture them
 
     struct Step {
         const char* what;
