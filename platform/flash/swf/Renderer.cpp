@@ -8,6 +8,9 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace platform::swf {
@@ -292,11 +295,110 @@ void render_display_list(cairo_t* cr, const Movie& movie, const DisplayList& lis
     cairo_restore(cr);
 }
 
+namespace {
+
+    struct PixelArea {
+        int left { 0 }, top { 0 }, right { 0 }, bottom { 0 };
+    };
+
+    // The pixel rows `cr` draws into when they can be drawn in bands: an ARGB32 image target, no
+    // transformation, and at most one clip rectangle of whole pixels. Nothing otherwise.
+    std::optional<PixelArea> band_area(cairo_t* cr)
+    {
+        cairo_surface_t* target = cairo_get_target(cr);
+        if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE
+            || cairo_image_surface_get_format(target) != CAIRO_FORMAT_ARGB32)
+            return std::nullopt;
+        double ox = 0, oy = 0;
+        cairo_surface_get_device_offset(target, &ox, &oy);
+        cairo_matrix_t m;
+        cairo_get_matrix(cr, &m);
+        if (ox != 0 || oy != 0 || m.xx != 1 || m.yx != 0 || m.xy != 0 || m.yy != 1 || m.x0 != 0
+            || m.y0 != 0 || cairo_get_operator(cr) != CAIRO_OPERATOR_OVER)
+            return std::nullopt;
+        PixelArea area { 0, 0, cairo_image_surface_get_width(target),
+            cairo_image_surface_get_height(target) };
+        cairo_rectangle_list_t* clips = cairo_copy_clip_rectangle_list(cr);
+        bool usable = clips->status == CAIRO_STATUS_SUCCESS && clips->num_rectangles <= 1;
+        if (usable && clips->num_rectangles == 1) {
+            const cairo_rectangle_t& r = clips->rectangles[0];
+            usable = r.x == std::floor(r.x) && r.y == std::floor(r.y)
+                && r.width == std::floor(r.width) && r.height == std::floor(r.height);
+            PixelArea const clip { static_cast<int>(r.x), static_cast<int>(r.y),
+                static_cast<int>(r.x + r.width), static_cast<int>(r.y + r.height) };
+            area = { std::max(area.left, clip.left), std::max(area.top, clip.top),
+                std::min(area.right, clip.right), std::min(area.bottom, clip.bottom) };
+        }
+        cairo_rectangle_list_destroy(clips);
+        if (!usable || area.right <= area.left || area.bottom <= area.top)
+            return std::nullopt;
+        return area;
+    }
+
+    // Draws the rows [top, bottom) of `area` through a surface of their own over the target's
+    // pixels, so that bands can be drawn at once on several threads.
+    void render_band(cairo_surface_t* target, const PixelArea& area, int top, int bottom,
+        const Movie& movie, const DisplayList& list, const Viewport& viewport,
+        const ButtonLookFunction& looks)
+    {
+        int const stride = cairo_image_surface_get_stride(target);
+        unsigned char* rows
+            = cairo_image_surface_get_data(target) + std::ptrdiff_t { top } * stride;
+        cairo_surface_t* band = cairo_image_surface_create_for_data(
+            rows, CAIRO_FORMAT_ARGB32, cairo_image_surface_get_width(target), bottom - top, stride);
+        cairo_surface_set_device_offset(band, 0, -static_cast<double>(top));
+        cairo_t* cr = cairo_create(band);
+        cairo_rectangle(cr, area.left, top, area.right - area.left, bottom - top);
+        cairo_clip(cr);
+        render_display_list(cr, movie, list, viewport, looks);
+        cairo_destroy(cr);
+        cairo_surface_flush(band);
+        cairo_surface_destroy(band);
+    }
+
+    // Bands of at least this many rows, at most one per processor and four in all.
+    constexpr int k_min_band_rows = 128;
+    constexpr unsigned k_max_bands = 4;
+
+} // namespace
+
 void render(cairo_t* cr, const Player& player, const DeviceRect& destination)
 {
     Viewport viewport = Viewport::show_all(player.movie().stage_twips(), destination);
     ButtonLookFunction looks = [&player](std::uint16_t depth) { return player.button_look(depth); };
-    render_display_list(cr, player.movie(), player.display_list(), viewport, looks);
+    std::optional<PixelArea> area
+        = cr && cairo_status(cr) == CAIRO_STATUS_SUCCESS ? band_area(cr) : std::nullopt;
+    unsigned bands = std::min(k_max_bands, std::max(1u, std::thread::hardware_concurrency()));
+    if (area)
+        bands = std::min<unsigned>(
+            bands, static_cast<unsigned>((area->bottom - area->top) / k_min_band_rows));
+    if (!area || bands < 2) {
+        render_display_list(cr, player.movie(), player.display_list(), viewport, looks);
+        return;
+    }
+    // The rows are split into bands drawn at once; each band is clipped to whole rows, which
+    // gives exactly the pixels one drawing of the whole area gives.
+    cairo_surface_t* target = cairo_get_target(cr);
+    cairo_surface_flush(target);
+    const DisplayList& list = player.display_list();
+    int const rows = area->bottom - area->top;
+    auto draw = [&](unsigned i) {
+        int const top = area->top + rows * static_cast<int>(i) / static_cast<int>(bands);
+        int const bottom = area->top + rows * static_cast<int>(i + 1) / static_cast<int>(bands);
+        render_band(target, *area, top, bottom, player.movie(), list, viewport, looks);
+    };
+    std::vector<std::thread> helpers;
+    for (unsigned i = 1; i < bands; ++i) {
+        try {
+            helpers.emplace_back(draw, i);
+        } catch (const std::system_error&) {
+            draw(i); // no thread to be had: this one draws the band
+        }
+    }
+    draw(0);
+    for (std::thread& helper : helpers)
+        helper.join();
+    cairo_surface_mark_dirty(target);
 }
 
 bool render_to_pixels(const Player& player, std::uint32_t* pixels, int width, int height,

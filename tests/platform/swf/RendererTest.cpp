@@ -9,7 +9,12 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <ostream>
 #include <vector>
@@ -389,4 +394,60 @@ TEST(SwfRenderer, OneRenderDrawsABoundedNumberOfEdges)
     canvas.draw(*player, { 0, 0, 550, 400 });
     EXPECT_TRUE(near(canvas.at(200, 50), k_white)) << "the second placement is skipped";
     EXPECT_TRUE(near(canvas.at(200, 150), k_black, 40)) << "a shape that still fits is drawn";
+}
+
+// The player's frame is drawn in bands of rows on several threads; the pixels must be exactly
+// those one drawing of the whole frame gives, for the built lesson cartoons (when present).
+TEST(SwfRenderer, BandsOfRowsDrawExactlyWhatOneDrawingDraws)
+{
+    std::vector<std::filesystem::path> cartoons;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(SWF_LESSON_DIR, error)) {
+        if (entry.path().extension() == ".swf")
+            cartoons.push_back(entry.path());
+    }
+    if (cartoons.empty())
+        GTEST_SKIP() << "no cartoons in " << SWF_LESSON_DIR;
+    std::sort(cartoons.begin(), cartoons.end());
+    constexpr int k_width = 1316;
+    constexpr int k_height = 988;
+    const DeviceRect whole { 0, 0, k_width, k_height };
+    using SurfacePtr = std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)>;
+    using ContextPtr = std::unique_ptr<cairo_t, decltype(&cairo_destroy)>;
+    for (const auto& cartoon : { cartoons.front(), cartoons.back() }) {
+        SCOPED_TRACE(cartoon.filename().string());
+        std::ifstream in(cartoon, std::ios::binary);
+        std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+        auto movie = Movie::load(bytes);
+        ASSERT_TRUE(movie.has_value());
+        Player player(movie.value());
+        player.start();
+        int const frames = movie.value()->frame_count();
+        for (int k = 0; k <= 16; ++k) {
+            int const frame = (frames - 1) * k / 16;
+            player.goto_frame(frame);
+            SurfacePtr one(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, k_width, k_height),
+                &cairo_surface_destroy);
+            SurfacePtr banded(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, k_width, k_height),
+                &cairo_surface_destroy);
+            {
+                ContextPtr cr(cairo_create(one.get()), &cairo_destroy);
+                Viewport viewport = Viewport::show_all(movie.value()->stage_twips(), whole);
+                render_display_list(cr.get(), player.movie(), player.display_list(), viewport,
+                    [&player](std::uint16_t depth) { return player.button_look(depth); });
+            }
+            {
+                ContextPtr cr(cairo_create(banded.get()), &cairo_destroy);
+                render(cr.get(), player, whole);
+            }
+            cairo_surface_flush(one.get());
+            cairo_surface_flush(banded.get());
+            int const stride = cairo_image_surface_get_stride(one.get());
+            EXPECT_EQ(std::memcmp(cairo_image_surface_get_data(one.get()),
+                          cairo_image_surface_get_data(banded.get()),
+                          static_cast<std::size_t>(stride) * k_height),
+                0)
+                << "frame " << frame;
+        }
+    }
 }
