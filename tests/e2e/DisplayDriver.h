@@ -1,6 +1,7 @@
 // Drives the real program on an X server for the display tests: the program as a child process
-// with its own environment, and the test's own X connection that finds the program's windows by
-// process, size or title, reads their pixels and titles and sends them mouse and key events.
+// with its own environment and a private temporary folder, and the test's own X connection that
+// finds the program's windows by process, size or title, reads their pixels, titles, places and
+// the keyboard focus, sends them mouse and key events, and waits on the server with a deadline.
 #pragma once
 
 #include "platform/gdi/Surface.h"
@@ -12,9 +13,13 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
+#include <chrono>
 #include <csignal>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <poll.h>
@@ -264,6 +269,30 @@ public:
             send_key(window, KeyRelease, alt_code, Mod1Mask);
     }
 
+    // The window's rectangle on the screen.
+    XRectangle geometry(Window window) const
+    {
+        XWindowAttributes attributes {};
+        int x = 0, y = 0;
+        Window child = 0;
+        if (!XGetWindowAttributes(m_display, window, &attributes)
+            || !XTranslateCoordinates(
+                m_display, window, DefaultRootWindow(m_display), 0, 0, &x, &y, &child))
+            return {};
+        return { static_cast<short>(x), static_cast<short>(y),
+            static_cast<unsigned short>(attributes.width),
+            static_cast<unsigned short>(attributes.height) };
+    }
+
+    // The window that has the keyboard focus, where a real key press would go; 0 when none has.
+    Window focus() const
+    {
+        Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(m_display, &focus, &revert);
+        return focus == PointerRoot ? 0 : focus;
+    }
+
     // Waits for the next event on the connection (windows made, mapped or moved), at most `ms`.
     void wait(int ms) const
     {
@@ -322,5 +351,81 @@ private:
 
     Display* m_display { nullptr };
 };
+
+using Clock = std::chrono::steady_clock;
+
+// Why a display test cannot run here, for its skip message; empty when it can. A display that is
+// named but cannot be opened is no reason: the test fails on it.
+inline std::string display_unusable(const Server& server)
+{
+    const char* name = std::getenv("DISPLAY");
+    if (!name || !*name)
+        return "DISPLAY is unset; run under xvfb-run -a to test the real program";
+    if (server.open() && (server.width() < kMainWidth || server.height() < kMainHeight))
+        return "the screen is smaller than the main window";
+    return {};
+}
+
+// Waits (on X events, at most until `deadline`) until `found` gives a window.
+inline Window wait_for(
+    const Server& server, Clock::time_point deadline, const std::function<Window()>& found)
+{
+    Window window = 0;
+    while (!(window = found()) && Clock::now() < deadline)
+        server.wait(100);
+    return window;
+}
+
+inline int count_pixels(
+    const platform::Surface& image, const std::function<bool(std::uint32_t)>& wanted)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            count += wanted(image.pixel(x, y) & 0xFFFFFF) ? 1 : 0;
+    }
+    return count;
+}
+
+// A private temporary folder for the programs a test starts (their instance lock and files), so
+// that programs other tests run on this machine are not taken for a first copy; removed at the end.
+class PrivateFolder {
+public:
+    PrivateFolder()
+    {
+        std::string pattern = std::string(TOVANEL_ARTIFACT_DIR) + "/run-XXXXXX";
+        if (mkdtemp(pattern.data()))
+            m_path = pattern;
+    }
+    ~PrivateFolder()
+    {
+        std::error_code ignored;
+        if (!m_path.empty())
+            std::filesystem::remove_all(m_path, ignored);
+    }
+    PrivateFolder(const PrivateFolder&) = delete;
+    PrivateFolder& operator=(const PrivateFolder&) = delete;
+    const std::string& path() const { return m_path; }
+
+private:
+    std::string m_path;
+};
+
+// The window's picture once `ready` holds (the program paints a raised window again when the
+// server asks), kept in the build tree as `name`; the last picture read when the deadline passes.
+inline std::shared_ptr<platform::Surface> picture(const Server& server, Window window,
+    Clock::time_point deadline, const std::string& name,
+    const std::function<bool(const platform::Surface&)>& ready)
+{
+    auto image = server.image(window);
+    while (image && !ready(*image) && Clock::now() < deadline) {
+        server.wait(100);
+        image = server.image(window);
+    }
+    if (image) {
+        EXPECT_TRUE(image->write_png(std::string(TOVANEL_ARTIFACT_DIR) + "/" + name));
+    }
+    return image;
+}
 
 } // namespace e2e

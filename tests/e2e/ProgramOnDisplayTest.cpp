@@ -22,13 +22,10 @@ constexpr int kHeight = e2e::kMainHeight;
 
 TEST(ProgramOnDisplay, RealProgramShowsItsSplashThenTheMainWindowAndEndsFromItsCloseButton)
 {
-    const char* display_name = std::getenv("DISPLAY");
-    if (!display_name || !*display_name)
-        GTEST_SKIP() << "DISPLAY is unset; run under xvfb-run -a to test the real program";
     Server server;
+    if (const std::string why = e2e::display_unusable(server); !why.empty())
+        GTEST_SKIP() << why;
     ASSERT_TRUE(server.open());
-    if (server.width() < kWidth || server.height() < kHeight)
-        GTEST_SKIP() << "the screen is smaller than the main window";
 
     Program program;
     ASSERT_TRUE(program.start());

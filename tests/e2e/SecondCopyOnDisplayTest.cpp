@@ -17,84 +17,24 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using e2e::count_pixels;
+using e2e::picture;
+using e2e::PrivateFolder;
+using e2e::wait_for;
 
 constexpr const char* kBoxTitle = "Tovanel";
 constexpr const char* kBoxText = "Tovanel\u5DF2\u7ECF\u5728\u8FD0\u884C\u5566\uFF01";
 constexpr const char* kAboutTitle = "\u5173\u4E8ETovanel";
 constexpr std::uint32_t kInformationBlue = 0x1E64C8;
 
-// Waits (on X events, at most until `deadline`) until `found` gives a window.
-Window wait_for(
-    const e2e::Server& server, Clock::time_point deadline, const std::function<Window()>& found)
-{
-    Window window = 0;
-    while (!(window = found()) && Clock::now() < deadline)
-        server.wait(100);
-    return window;
-}
-
-int count_pixels(const platform::Surface& image, const std::function<bool(std::uint32_t)>& wanted)
-{
-    int count = 0;
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x)
-            count += wanted(image.pixel(x, y) & 0xFFFFFF) ? 1 : 0;
-    }
-    return count;
-}
-
-// The window's picture once `ready` holds (the program paints a raised window again when the
-// server asks), kept in the build tree as `name`; the last picture read when the deadline passes.
-std::shared_ptr<platform::Surface> picture(const e2e::Server& server, Window window,
-    Clock::time_point deadline, const std::string& name,
-    const std::function<bool(const platform::Surface&)>& ready)
-{
-    auto image = server.image(window);
-    while (image && !ready(*image) && Clock::now() < deadline) {
-        server.wait(100);
-        image = server.image(window);
-    }
-    if (image) {
-        EXPECT_TRUE(image->write_png(std::string(TOVANEL_ARTIFACT_DIR) + "/" + name));
-    }
-    return image;
-}
-
-// A private temporary folder for both copies (their instance lock and files), so that programs
-// other tests run on this machine are not taken for the first copy; removed at the end.
-class PrivateFolder {
-public:
-    PrivateFolder()
-    {
-        std::string pattern = std::string(TOVANEL_ARTIFACT_DIR) + "/run-XXXXXX";
-        if (mkdtemp(pattern.data()))
-            m_path = pattern;
-    }
-    ~PrivateFolder()
-    {
-        std::error_code ignored;
-        if (!m_path.empty())
-            std::filesystem::remove_all(m_path, ignored);
-    }
-    PrivateFolder(const PrivateFolder&) = delete;
-    PrivateFolder& operator=(const PrivateFolder&) = delete;
-    const std::string& path() const { return m_path; }
-
-private:
-    std::string m_path;
-};
-
 } // namespace
 
 TEST(SecondCopyOnDisplay, ShowsTheBoxUntilEnterThenTheFirstCopyOpensAboutFromItsSystemMenu)
 {
-    const char* display_name = std::getenv("DISPLAY");
-    if (!display_name || !*display_name)
-        GTEST_SKIP() << "DISPLAY is unset; run under xvfb-run -a to test the real program";
     e2e::Server server;
+    if (const std::string why = e2e::display_unusable(server); !why.empty())
+        GTEST_SKIP() << why;
     ASSERT_TRUE(server.open());
-    if (server.width() < e2e::kMainWidth || server.height() < e2e::kMainHeight)
-        GTEST_SKIP() << "the screen is smaller than the main window";
     const PrivateFolder folder; // declared before the programs: removed after they end
     ASSERT_FALSE(folder.path().empty());
     const std::vector<std::string> settings { "TMPDIR=" + folder.path(), "XDG_RUNTIME_DIR" };
