@@ -1,6 +1,7 @@
 // Where two frames of a movie differ on the device: the objects that changed, bounded by their
 // edges' points and control points under their placement, grown by their widest line and a pixel
 // or two for antialiasing.
+#include "platform/flash/swf/Bounds.h"
 #include "platform/flash/swf/Button.h"
 #include "platform/flash/swf/Movie.h"
 #include "platform/flash/swf/Renderer.h"
@@ -17,74 +18,13 @@ namespace {
     // Beyond the geometry: the antialiased edge pixel and rounding to whole pixels.
     constexpr double k_device_margin = 2.0;
 
-    struct Box {
-        double x0 { std::numeric_limits<double>::infinity() };
-        double y0 { std::numeric_limits<double>::infinity() };
-        double x1 { -std::numeric_limits<double>::infinity() };
-        double y1 { -std::numeric_limits<double>::infinity() };
-
-        bool empty() const { return !(x0 <= x1 && y0 <= y1); }
-        void add(double x, double y)
-        {
-            x0 = std::min(x0, x);
-            y0 = std::min(y0, y);
-            x1 = std::max(x1, x);
-            y1 = std::max(y1, y);
-        }
-        void add(const Box& other)
-        {
-            if (other.empty())
-                return;
-            add(other.x0, other.y0);
-            add(other.x1, other.y1);
-        }
-    };
-
-    // Device pixels per shape twip along the matrix's longer axis.
-    double longest_scale(const Matrix& m)
-    {
-        return std::max(std::hypot(m.a, m.b), std::hypot(m.c, m.d));
-    }
-
-    void add_shape(Box& box, const Shape& shape, const Matrix& m)
-    {
-        Box own;
-        auto add_point = [&](const TwipPoint& p) {
-            double x = 0, y = 0;
-            m.apply(p.x, p.y, x, y);
-            own.add(x, y);
-        };
-        for (const auto* paths : { &shape.fills, &shape.lines }) {
-            for (const StyledPath& path : *paths) {
-                for (const Edge& edge : path.edges) {
-                    add_point(edge.from);
-                    add_point(edge.control);
-                    add_point(edge.to);
-                }
-            }
-        }
-        if (own.empty())
-            return;
-        double widest = 0;
-        for (const StyledPath& path : shape.lines) {
-            if (path.style < shape.line_styles.size())
-                widest = std::max<double>(widest, shape.line_styles[path.style].width);
-        }
-        // Lines are at least one device pixel wide, with round ends and joins.
-        double const reach
-            = (shape.lines.empty() ? 0 : std::max(widest * longest_scale(m), 1.0) / 2)
-            + k_device_margin;
-        box.add(own.x0 - reach, own.y0 - reach);
-        box.add(own.x1 + reach, own.y1 + reach);
-    }
-
-    void add_character(Box& box, const Movie& movie, std::uint16_t id, const Matrix& m,
+    void add_character(DeviceBox& box, const Movie& movie, std::uint16_t id, const Matrix& m,
         ButtonLook look, int nesting)
     {
         if (nesting > k_max_nesting)
             return;
         if (const Shape* shape = movie.shape(id)) {
-            add_shape(box, *shape, m);
+            box.add(shape_device_box(*shape, m));
             return;
         }
         const Button* button = movie.button(id);
@@ -115,6 +55,39 @@ namespace {
 
 } // namespace
 
+DeviceBox shape_device_box(const Shape& shape, const Matrix& m)
+{
+    DeviceBox own;
+    auto add_point = [&](const TwipPoint& p) {
+        double x = 0, y = 0;
+        m.apply(p.x, p.y, x, y);
+        own.add(x, y);
+    };
+    for (const auto* paths : { &shape.fills, &shape.lines }) {
+        for (const StyledPath& path : *paths) {
+            for (const Edge& edge : path.edges) {
+                add_point(edge.from);
+                add_point(edge.control);
+                add_point(edge.to);
+            }
+        }
+    }
+    if (own.empty())
+        return own;
+    double widest = 0;
+    for (const StyledPath& path : shape.lines) {
+        if (path.style < shape.line_styles.size())
+            widest = std::max<double>(widest, shape.line_styles[path.style].width);
+    }
+    double const longest = std::max(std::hypot(m.a, m.b), std::hypot(m.c, m.d));
+    double const reach
+        = (shape.lines.empty() ? 0 : std::max(widest * longest, 1.0) / 2) + k_device_margin;
+    DeviceBox box;
+    box.add(own.x0 - reach, own.y0 - reach);
+    box.add(own.x1 + reach, own.y1 + reach);
+    return box;
+}
+
 FrameLook frame_look(const Player& player)
 {
     FrameLook look { player.display_list(), {} };
@@ -127,7 +100,7 @@ std::optional<DeviceRect> changed_area(
     const Movie& movie, const FrameLook& before, const FrameLook& after, const Viewport& viewport)
 {
     Matrix const view = viewport.stage_to_device();
-    Box box;
+    DeviceBox box;
     auto add = [&](const Shown& shown) {
         if (shown.placement)
             add_character(box, movie, shown.placement->character,

@@ -1,6 +1,7 @@
 // Cairo drawing of shapes, buttons and the display list.
 #include "platform/flash/swf/Renderer.h"
 
+#include "platform/flash/swf/Bounds.h"
 #include "platform/flash/swf/Movie.h"
 
 #include <cairo.h>
@@ -131,6 +132,9 @@ namespace {
         const ButtonLookFunction& m_looks;
         std::vector<std::uint16_t> m_clips; // clip depths in force, innermost last
         std::size_t m_edges_left { k_max_edges_per_render };
+        // The device area the context draws into: shapes wholly outside it are not drawn (they
+        // still count against the edge budget, so the same shapes are drawn in any area).
+        DeviceBox m_area;
     };
 
     bool FrameDrawer::take_edges(const Shape& shape)
@@ -154,6 +158,8 @@ namespace {
 
     void FrameDrawer::draw_shape(const Shape& shape, const Matrix& m, const ColorTransform& cx)
     {
+        if (!m_area.meets(shape_device_box(shape, m_view.multiplied(m))))
+            return;
         cairo_save(m_cr);
         if (set_matrix(m)) {
             cairo_set_fill_rule(m_cr, CAIRO_FILL_RULE_EVEN_ODD);
@@ -224,6 +230,10 @@ namespace {
 
     void FrameDrawer::draw_list(const DisplayList& list)
     {
+        cairo_save(m_cr);
+        cairo_identity_matrix(m_cr);
+        cairo_clip_extents(m_cr, &m_area.x0, &m_area.y0, &m_area.x1, &m_area.y1);
+        cairo_restore(m_cr);
         for (const Placement& item : list.items()) {
             while (!m_clips.empty() && m_clips.back() < item.depth) {
                 m_clips.pop_back();
@@ -356,9 +366,9 @@ namespace {
         cairo_surface_destroy(band);
     }
 
-    // Bands of at least this many rows, at most one per processor and four in all.
-    constexpr int k_min_band_rows = 128;
-    constexpr unsigned k_max_bands = 4;
+    // Bands of at least this many rows, at most one per processor and eight in all.
+    constexpr int k_min_band_rows = 64;
+    constexpr unsigned k_max_bands = 8;
 
 } // namespace
 
