@@ -83,8 +83,9 @@ std::string point_name(BoardPoint point, int board_size)
 {
     if (point.column < 0 || point.column >= static_cast<int>(column_letters.size()))
         return "?";
-    return std::string(1, column_letters[static_cast<size_t>(point.column)])
-        + std::to_string(board_size - point.row);
+    std::string name(1, column_letters[static_cast<size_t>(point.column)]);
+    name += std::to_string(board_size - point.row);
+    return name;
 }
 
 const char* describe(MoveError error)

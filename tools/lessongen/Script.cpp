@@ -38,8 +38,11 @@ namespace {
         if (points.empty())
             return "nothing";
         std::string text;
-        for (auto point : points)
-            text += (text.empty() ? "" : " ") + point_name(point, size);
+        for (auto point : points) {
+            if (!text.empty())
+                text += ' ';
+            text += point_name(point, size);
+        }
         return text;
     }
 
