@@ -33,6 +33,8 @@ constexpr int kDragStep = 5;
 // Tovanel已经在运行啦！
 constexpr const wchar_t* kAlreadyRunning = L"Tovanel\u5DF2\u7ECF\u5728\u8FD0\u884C\u5566\uFF01";
 constexpr const wchar_t* kProductName = L"Tovanel";
+// 这一课现在打不开。
+constexpr const wchar_t* kLessonCannotOpen = L"\u8FD9\u4E00\u8BFE\u73B0\u5728\u6253\u4E0D\u5F00\u3002";
 
 // The intersection of two rectangles; empty (width or height below 1) when they do not overlap.
 Gdiplus::Rect intersect(const Gdiplus::Rect& a, const Gdiplus::Rect& b)
@@ -127,11 +129,14 @@ BOOL CQuorvaneDlg::OnInitDialog()
         return FALSE;
     }
     if (!m_hInstanceMutex)
-        std::fputs("tovanel: running without the single-instance guard: no private folder holds"
-                   " its lock file\n",
-            stderr);
+        std::fprintf(stderr,
+            "tovanel: running without the single-instance guard: %s; lessons go to a folder of"
+            " this run's own\n",
+            platform::lock_problem().c_str());
 
     m_resDecode.LoadIndex();
+    // Any copy clears the folders of runs that were killed; a run still going keeps its own.
+    CResDecode::RemoveEndedRuns();
     // What a crashed run left in the temporary file's place, once this is the only copy running.
     if (m_hInstanceMutex && !m_resDecode.RemoveStaleFile())
         std::fputs(
@@ -572,8 +577,10 @@ LRESULT CQuorvaneDlg::OnPlayLesson(WPARAM wParam, LPARAM)
     if (strFilePath.IsEmpty()) {
         // The lesson is not in the store, the temporary folder cannot be made or the worker did
         // not start: no completion will come, so the request ends here.
+        const int nLessonIndex = pRequest->m_nLessonIndex;
         delete pRequest;
         EnableItems(TRUE);
+        ReportLessonFailure(nLessonIndex);
         return 0;
     }
 
@@ -586,18 +593,23 @@ LRESULT CQuorvaneDlg::OnPlayLesson(WPARAM wParam, LPARAM)
 
 LRESULT CQuorvaneDlg::OnMovieExtracted(WPARAM wParam, LPARAM lParam)
 {
-    if (m_pPlayer && ::IsWindow(m_pPlayer->m_hWnd)) {
+    const BOOL bWritten = wParam != 0;
+    if (bWritten && m_pPlayer && ::IsWindow(m_pPlayer->m_hWnd)) {
         m_pPlayer->PostMessage(WM_MOVIE_EXTRACTED, wParam, lParam);
         return 0;
     }
     const int fd = static_cast<int>(lParam);
     if (fd != -1)
         _close(fd);
+    const int nLessonIndex = m_pPlayer ? m_pPlayer->m_playData.m_nLessonIndex : -1;
     m_resDecode.Cancel();
-    // A player whose window could not be made or is gone is of no further use.
+    // A player whose window could not be made or is gone is of no further use, nor is one whose
+    // lesson could not be written.
     DestroyPlayer();
     SetPreparing(FALSE);
     EnableItems(TRUE);
+    if (!bWritten)
+        ReportLessonFailure(nLessonIndex);
     return 0;
 }
 
@@ -664,6 +676,15 @@ void CQuorvaneDlg::ReleasePictures()
         tile->m_imgThumb.release();
     for (auto& [number, point] : m_kpCatalog.m_mapPoints)
         point->m_imgFrame.release();
+}
+
+void CQuorvaneDlg::ReportLessonFailure(int nLessonIndex)
+{
+    std::fprintf(stderr, "tovanel: lesson %d cannot be prepared: %s\n", nLessonIndex + 1,
+        m_resDecode.m_strFailure.IsEmpty() ? "for a reason unknown"
+                                           : m_resDecode.m_strFailure.to_utf8().c_str());
+    if (m_hWnd)
+        ::MessageBoxW(m_hWnd, kLessonCannotOpen, kProductName, MB_ICONWARNING);
 }
 
 void CQuorvaneDlg::SetPreparing(BOOL bPreparing)

@@ -192,7 +192,7 @@ TEST_F(ExtractionTest, ExtractThenCancelLeavesNothingBehind)
     EXPECT_EQ(platform::running_thread_count(), 0u);
 }
 
-TEST_F(ExtractionTest, ShortWriteAndUnopenableFileReportIncomplete)
+TEST_F(ExtractionTest, ShortWriteAndUnopenableFileReportIncompleteAndLeaveNoFile)
 {
     install(sixteen_lessons());
     CResDecode store(&owner);
@@ -205,17 +205,27 @@ TEST_F(ExtractionTest, ShortWriteAndUnopenableFileReportIncomplete)
     Completion shortWrite = take_completion();
     ASSERT_TRUE(shortWrite.posted);
     EXPECT_EQ(shortWrite.complete, 0u);
-    EXPECT_NE(shortWrite.fd, -1);
+    EXPECT_EQ(shortWrite.fd, -1) << "the worker closed it";
+    EXPECT_FALSE(fs::exists(fs::symlink_status(temp_folder / "data")));
+    EXPECT_NE(store.m_strFailure.to_utf8().find("only part"), std::string::npos);
     platform::set_write_hook_for_testing({});
 
-    // The first descriptor still holds the file: the next extraction cannot open it.
+    // A descriptor of this process still holds the file: the next extraction cannot make it anew,
+    // and what is held stays as it is.
+    int held = -1;
+    ASSERT_EQ(_wsopen_s(&held, CString::from_utf8((temp_folder / "data").string()),
+                  _O_RDWR | _O_CREAT | _O_BINARY, _SH_DENYRW, _S_IREAD | _S_IWRITE),
+        0);
+    ASSERT_EQ(_write(held, "held", 4), 4);
     store.Extract(2);
     wait_for_worker(store);
     Completion blocked = take_completion();
     ASSERT_TRUE(blocked.posted);
     EXPECT_EQ(blocked.complete, 0u);
     EXPECT_EQ(blocked.fd, -1);
-    _close(shortWrite.fd);
+    EXPECT_NE(store.m_strFailure.to_utf8().find("cannot create"), std::string::npos);
+    EXPECT_EQ(read_all(temp_folder / "data"), std::vector<unsigned char>({ 'h', 'e', 'l', 'd' }));
+    _close(held);
     store.Cancel();
 }
 
@@ -280,8 +290,8 @@ TEST_F(ExtractionTest, LessonBytesOutsideTheDataAreaAreNeverRead)
     Completion done = take_completion();
     ASSERT_TRUE(done.posted);
     EXPECT_EQ(done.complete, 0u);
-    EXPECT_EQ(fs::file_size(temp_folder / "data"), 0u);
-    _close(done.fd);
+    EXPECT_EQ(done.fd, -1);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(temp_folder / "data")));
     store.Cancel();
 }
 
