@@ -6,6 +6,13 @@
 
 #include <vector>
 
+namespace {
+
+// Zero bytes after the catalogue's text: a NUL and the longest UTF-8 character's other bytes.
+constexpr std::size_t kParsePadding = 4;
+
+} // namespace
+
 CXmlFactory::CXmlFactory() = default;
 
 CXmlFactory::~CXmlFactory()
@@ -31,10 +38,12 @@ BOOL CXmlFactory::LoadFromResource(UINT nID, const CString& strType)
     if (!pBytes)
         return FALSE;
 
-    // The parser reads NUL-terminated text; the resource carries none of its own.
+    // The parser reads NUL-terminated text; the resource carries none of its own. It also reads a
+    // UTF-8 character's bytes whole before it looks at them, so text that ends inside one would be
+    // read past its end: the zeros after it cover the longest character.
     DWORD nSize = SizeofResource(nullptr, hRes);
     std::vector<char> text(pBytes, pBytes + nSize);
-    text.push_back('\0');
+    text.insert(text.end(), kParsePadding, '\0');
     m_pDoc->Parse(text.data(), nullptr, TIXML_ENCODING_UNKNOWN);
     return TRUE;
 }
