@@ -4,14 +4,8 @@
 
 #include <tinyxml.h>
 
+#include <algorithm>
 #include <vector>
-
-namespace {
-
-// Zero bytes after the catalogue's text: a NUL and the longest UTF-8 character's other bytes.
-constexpr std::size_t kParsePadding = 4;
-
-} // namespace
 
 CXmlFactory::CXmlFactory() = default;
 
@@ -38,12 +32,11 @@ BOOL CXmlFactory::LoadFromResource(UINT nID, const CString& strType)
     if (!pBytes)
         return FALSE;
 
-    // The parser reads NUL-terminated text; the resource carries none of its own. It also reads a
-    // UTF-8 character's bytes whole before it looks at them, so text that ends inside one would be
-    // read past its end: the zeros after it cover the longest character.
+    // The parser reads NUL-terminated text; the resource carries none of its own. Text that ends
+    // inside a UTF-8 character would be read past its end without the further zeros.
     DWORD nSize = SizeofResource(nullptr, hRes);
-    std::vector<char> text(pBytes, pBytes + nSize);
-    text.insert(text.end(), kParsePadding, '\0');
+    std::vector<char> text(nSize + kParsePadding, '\0');
+    std::copy(pBytes, pBytes + nSize, text.begin());
     m_pDoc->Parse(text.data(), nullptr, TIXML_ENCODING_UNKNOWN);
     return TRUE;
 }
