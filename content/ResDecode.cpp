@@ -321,8 +321,7 @@ BOOL CResDecode::_WriteLesson(int fd, const unsigned char* pLesson, DWORD nLengt
         if (nWritten != static_cast<int>(nPiece)) {
             const int error = errno;
             _Fail("writing " + m_strFilePath.to_utf8() + " failed: "
-                + (nWritten < 0 && error ? std::string(std::strerror(error))
-                                         : "only part of a piece was written"));
+                + (error ? std::string(std::strerror(error)) : "only part of a piece was written"));
             return FALSE;
         }
         nDone += nPiece;

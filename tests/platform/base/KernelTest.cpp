@@ -5,6 +5,8 @@
 #include "platform/kernel/File.h"
 #include "platform/kernel/Thread.h"
 
+#include "ScopedEnvironment.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -128,35 +130,15 @@ TEST_F(KernelTest, TempPathModesAndBufferSize)
 
 namespace {
 
-// Sets XDG_RUNTIME_DIR and TMPDIR for one test and puts them back.
-class TempEnvironment {
+// The private runtime folder (or none) and TMPDIR of one test.
+class TempEnvironment : public ScopedEnvironment {
 public:
     TempEnvironment(const char* runtime, const std::string& tmp)
+        : ScopedEnvironment({ { "XDG_RUNTIME_DIR",
+                                  runtime ? std::optional<std::string>(runtime) : std::nullopt },
+              { "TMPDIR", tmp } })
     {
-        for (const char* name : { "XDG_RUNTIME_DIR", "TMPDIR" }) {
-            const char* value = std::getenv(name);
-            m_saved.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
-        }
-        if (runtime)
-            setenv("XDG_RUNTIME_DIR", runtime, 1);
-        else
-            unsetenv("XDG_RUNTIME_DIR");
-        setenv("TMPDIR", tmp.c_str(), 1);
     }
-    ~TempEnvironment()
-    {
-        for (const auto& [name, value] : m_saved) {
-            if (value)
-                setenv(name.c_str(), value->c_str(), 1);
-            else
-                unsetenv(name.c_str());
-        }
-    }
-    TempEnvironment(const TempEnvironment&) = delete;
-    TempEnvironment& operator=(const TempEnvironment&) = delete;
-
-private:
-    std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;
 };
 
 // The folder GetTempPathW reports, without its trailing '/'.
