@@ -34,7 +34,8 @@ constexpr int kDragStep = 5;
 constexpr const wchar_t* kAlreadyRunning = L"Tovanel\u5DF2\u7ECF\u5728\u8FD0\u884C\u5566\uFF01";
 constexpr const wchar_t* kProductName = L"Tovanel";
 // 这一课现在打不开。
-constexpr const wchar_t* kLessonCannotOpen = L"\u8FD9\u4E00\u8BFE\u73B0\u5728\u6253\u4E0D\u5F00\u3002";
+constexpr const wchar_t* kLessonCannotOpen
+    = L"\u8FD9\u4E00\u8BFE\u73B0\u5728\u6253\u4E0D\u5F00\u3002";
 
 // The intersection of two rectangles; empty (width or height below 1) when they do not overlap.
 Gdiplus::Rect intersect(const Gdiplus::Rect& a, const Gdiplus::Rect& b)
@@ -141,6 +142,9 @@ BOOL CQuorvaneDlg::OnInitDialog()
     if (m_hInstanceMutex && !m_resDecode.RemoveStaleFile())
         std::fputs(
             "tovanel: the temporary lesson file's place is taken and cannot be cleared\n", stderr);
+    else if (m_hInstanceMutex && !platform::temp_folder_problem().empty())
+        std::fprintf(stderr, "tovanel: lessons go to a folder of this run's own: %s\n",
+            platform::temp_folder_problem().c_str());
 
     CMenu* pSysMenu = GetSystemMenu(FALSE);
     if (pSysMenu) {

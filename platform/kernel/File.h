@@ -91,6 +91,9 @@ std::optional<std::string> private_temp_folder();
 void run_without_lasting_folder(const std::string& why);
 // Why the single-instance lock went without its place, in words; empty when it did not.
 std::string lock_problem();
+// Why the temporary files of this run last went to a folder of its own instead of the lasting
+// folder, in words; empty when they did not.
+std::string temp_folder_problem();
 // Removes this user's run folders in the runtime folder, TMPDIR and /tmp whose run is over (its
 // recorded process is gone, or its number now belongs to a process started later), with what they
 // hold, never following a link. Folders without a whole record, of another owner, or reachable

@@ -1,9 +1,8 @@
 // The user's private folders: the lasting one that holds the single-instance lock (and the lesson
 // file of the copy holding it), the folders of a run's own, and the removal of those whose run is
 // over. Nothing here ever follows a link while it removes, nor removes what it did not make.
-#include "platform/kernel/File.h"
-
 #include "platform/base/Types.h"
+#include "platform/kernel/File.h"
 
 #include <cctype>
 #include <cerrno>
@@ -14,9 +13,9 @@
 #include <fcntl.h>
 #include <fstream>
 #include <mutex>
+#include <signal.h>
 #include <sstream>
 #include <sys/stat.h>
-#include <signal.h>
 #include <unistd.h>
 #include <vector>
 
@@ -136,7 +135,8 @@ namespace {
             folder_fd, kRunRecord, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0)
             return false;
-        const bool written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+        const bool written
+            = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
         close(fd);
         if (!written)
             unlinkat(folder_fd, kRunRecord, 0);
@@ -145,7 +145,8 @@ namespace {
 
     std::optional<RunRecord> read_record(int folder_fd)
     {
-        const int fd = openat(folder_fd, kRunRecord, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+        const int fd
+            = openat(folder_fd, kRunRecord, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
         if (fd < 0)
             return std::nullopt;
         struct stat st { };
@@ -189,8 +190,8 @@ namespace {
             }
             if (depth >= kMaxRemovalDepth)
                 continue;
-            const int sub = openat(
-                folder_fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            const int sub
+                = openat(folder_fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
             if (sub < 0)
                 continue;
             remove_contents(sub, depth + 1);
@@ -258,6 +259,7 @@ namespace {
         pid_t maker { 0 };
         bool without_lasting { false };
         std::string lock_problem;
+        std::string folder_problem;
     };
 
     ProcessFolders& process_folders()
@@ -337,9 +339,17 @@ std::optional<std::string> private_temp_folder()
     auto& folders = process_folders();
     std::lock_guard guard(folders.lock);
     if (!folders.without_lasting) {
-        auto lasting = lasting_private_folder();
-        if (lasting && fits_path_buffer(*lasting) && access(lasting->c_str(), W_OK | X_OK) == 0)
+        std::string why;
+        auto lasting = lasting_private_folder(&why);
+        if (lasting && !fits_path_buffer(*lasting))
+            why = "the path of " + *lasting + " is too long for the lesson file";
+        else if (lasting && access(lasting->c_str(), W_OK | X_OK) != 0)
+            why = "cannot write in " + *lasting + ": " + std::strerror(errno);
+        if (lasting && why.empty()) {
+            folders.folder_problem.clear();
             return lasting;
+        }
+        folders.folder_problem = why;
     }
     return make_run_folder(folders);
 }
@@ -350,6 +360,7 @@ void run_without_lasting_folder(const std::string& why)
     std::lock_guard guard(folders.lock);
     folders.without_lasting = true;
     folders.lock_problem = why;
+    folders.folder_problem = why;
 }
 
 std::string lock_problem()
@@ -357,6 +368,13 @@ std::string lock_problem()
     auto& folders = process_folders();
     std::lock_guard guard(folders.lock);
     return folders.lock_problem;
+}
+
+std::string temp_folder_problem()
+{
+    auto& folders = process_folders();
+    std::lock_guard guard(folders.lock);
+    return folders.folder_problem;
 }
 
 void remove_folders_of_ended_runs()
@@ -411,6 +429,7 @@ void forget_process_folders_for_testing()
     folders.run_folder.clear();
     folders.without_lasting = false;
     folders.lock_problem.clear();
+    folders.folder_problem.clear();
 }
 
 } // namespace platform

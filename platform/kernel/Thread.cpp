@@ -4,8 +4,8 @@
 #include "platform/base/WinError.h"
 
 #include <atomic>
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <cwctype>
@@ -103,7 +103,8 @@ namespace {
     // words when something else holds its place (a folder, a link, a pipe) or it cannot be made.
     int open_lock_file(const std::string& path, std::string& why)
     {
-        const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+        const int fd
+            = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
         const int error = fd < 0 ? errno : 0;
         struct stat st { };
         if (fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode))

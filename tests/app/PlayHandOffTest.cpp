@@ -5,7 +5,6 @@
 #include "app/Resource.h"
 #include "content/Messages.h"
 #include "content/MsgPlayData.h"
-#include "platform/flash/swf/Movie.h"
 #include "platform/kernel/File.h"
 #include "platform/kernel/Resource.h"
 #include "platform/kernel/Thread.h"
@@ -28,6 +27,7 @@
 
 using app_test::AppTest;
 using app_test::file_exists;
+using app_test::lesson_frames;
 using app_test::resource_pixel;
 using app_test::temp_file_path;
 using app_test::temp_folder;
@@ -339,22 +339,6 @@ TEST_F(AppTest, ShutDownLeavesNoTemporaryFileNorOpenDescriptor)
         EXPECT_EQ(platform::running_thread_count(), 0u);
     }
 }
-
-namespace {
-
-// The frame count of a lesson's cartoon as the store holds it.
-int lesson_frames(const CResDecode& store, int index)
-{
-    CString name;
-    CResDecode::LessonIndexToName(index, name);
-    const LessonStoreEntry& entry = store.m_mapIndex.at(name);
-    HRSRC res = FindResourceW(nullptr, L"#5000", L"RESDB");
-    const auto* bytes = static_cast<const std::uint8_t*>(LockResource(LoadResource(nullptr, res)));
-    auto movie = platform::swf::Movie::load({ bytes + entry.dwOffset, entry.dwLength });
-    return movie ? static_cast<int>(movie.value()->frame_count()) : -1;
-}
-
-} // namespace
 
 TEST_F(AppTest, BackToBackRequestsNeverShowTheFirstLessonInTheSecondPlayer)
 {

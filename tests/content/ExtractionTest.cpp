@@ -1,5 +1,6 @@
 // Writing a lesson into the temporary file on the worker thread: completion, cancellation,
 // failures.
+#include "ScopedEnvironment.h"
 #include "StoreFixture.h"
 #include "content/Messages.h"
 #include "content/ResDecode.h"
@@ -8,8 +9,6 @@
 #include "platform/kernel/Resource.h"
 #include "platform/kernel/Thread.h"
 #include "platform/win/WinUser.h"
-
-#include "ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -445,9 +444,9 @@ TEST_F(ExtractionTest, WhateverHoldsTheNameIsReplacedByANewFileNeverWrittenThrou
         EXPECT_EQ(st.st_nlink, 1u) << "a file of its own";
         EXPECT_EQ(st.st_mode & 0777, 0600u);
         EXPECT_EQ(read_all(data), lessons_[7].bytes);
-        EXPECT_EQ(read_all(outside), std::vector<unsigned char>(
-                                         { 't', 'h', 'e', ' ', 'u', 's', 'e', 'r', '\'', 's', ' ',
-                                             'o', 'w', 'n' }))
+        EXPECT_EQ(read_all(outside),
+            std::vector<unsigned char>(
+                { 't', 'h', 'e', ' ', 'u', 's', 'e', 'r', '\'', 's', ' ', 'o', 'w', 'n' }))
             << "what the name led to is untouched";
         EXPECT_FALSE(fs::exists(fs::symlink_status(root / "nowhere")));
         _close(done.fd);

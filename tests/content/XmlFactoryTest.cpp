@@ -120,8 +120,8 @@ public:
         const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
         const std::size_t size = text.size() + padding;
         m_pages = ((size + page - 1) / page) * page;
-        m_base = mmap(nullptr, m_pages + page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
-            -1, 0);
+        m_base = mmap(
+            nullptr, m_pages + page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (m_base == MAP_FAILED)
             return;
         mprotect(static_cast<char*>(m_base) + m_pages, page, PROT_NONE);
@@ -153,8 +153,8 @@ TEST_F(XmlFactoryTest, TextEndingInsideACharacterIsNeverReadPastItsPadding)
     const std::string head = kBom + "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<LessonSet>";
     const char* const places[] = { "<Lesson title=\"", "<Lesson title=\"\xE7\xAC\xAC", "<Les",
         "<!-- ", "<Lesson>", "<Lesson a=\"1\"/>", "<![CDATA[", "&#x" };
-    const char* const cuts[] = { "\xC3", "\xE7", "\xE7\xAC", "\xF0", "\xF0\x9F", "\xF0\x9F\x98",
-        "\xEF", "\xEF\xBB" };
+    const char* const cuts[]
+        = { "\xC3", "\xE7", "\xE7\xAC", "\xF0", "\xF0\x9F", "\xF0\x9F\x98", "\xEF", "\xEF\xBB" };
     for (const char* place : places) {
         for (const char* cut : cuts) {
             SCOPED_TRACE(testing::Message() << place << " + " << testing::PrintToString(cut));

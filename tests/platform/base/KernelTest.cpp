@@ -1,11 +1,10 @@
 // Files with emulated exclusive sharing, folders, the temporary folder, threads and the named
 // mutex.
+#include "ScopedEnvironment.h"
 #include "platform/base/CString.h"
 #include "platform/base/WinError.h"
 #include "platform/kernel/File.h"
 #include "platform/kernel/Thread.h"
-
-#include "ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -134,9 +133,9 @@ namespace {
 class TempEnvironment : public ScopedEnvironment {
 public:
     TempEnvironment(const char* runtime, const std::string& tmp)
-        : ScopedEnvironment({ { "XDG_RUNTIME_DIR",
-                                  runtime ? std::optional<std::string>(runtime) : std::nullopt },
-              { "TMPDIR", tmp } })
+        : ScopedEnvironment(
+            { { "XDG_RUNTIME_DIR", runtime ? std::optional<std::string>(runtime) : std::nullopt },
+                { "TMPDIR", tmp } })
     {
     }
 };
