@@ -22,6 +22,8 @@
 #include <optional>
 #include <set>
 #include <sstream>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -145,9 +147,21 @@ struct Row {
     std::vector<std::string> removed;
     // A second copy starts while the first plays, and plays a lesson of its own.
     bool second_copy;
-    // Root reaches what permission bits keep from everybody else: such rows skip as root.
-    bool needs_permission_bits;
+    // The runtime folder is read-only once planted.
+    bool read_only_runtime;
 };
+
+// Makes `folder` read-only: by its permissions, and for root, whom they do not stop, by a
+// read-only mount of it over itself (in a mount namespace of the test's own).
+void make_read_only(const fs::path& folder)
+{
+    chmod(folder.c_str(), 0500);
+    if (geteuid() == 0) {
+        ASSERT_EQ(mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr), 0);
+        ASSERT_EQ(
+            mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr), 0);
+    }
+}
 
 class FilesTest : public AppTest {
 protected:
@@ -195,6 +209,8 @@ protected:
     }
 
     void run(const Row& row);
+    // Runs the row in a child process with a mount namespace of its own.
+    void run_apart(const Row& row);
 
     std::unique_ptr<CQuorvaneDlg> m_second;
 };
@@ -209,6 +225,8 @@ void FilesTest::run(const Row& row)
     chmod(places.runtime->c_str(), 0700);
     chmod(places.tmp.c_str(), 0700);
     row.before_start(places);
+    if (row.read_only_runtime)
+        make_read_only(*places.runtime);
     ScopedEnvironment env(
         { { "XDG_RUNTIME_DIR",
               places.runtime ? std::optional(places.runtime->string()) : std::nullopt },
@@ -294,6 +312,8 @@ void FilesTest::run(const Row& row)
         EXPECT_FALSE(fs::exists(fs::symlink_status(folder + "/data"))) << folder;
     }
 
+    if (row.read_only_runtime && geteuid() == 0)
+        umount2(places.runtime->c_str(), MNT_DETACH);
     std::error_code ignored;
     fs::permissions(places.root, fs::perms::owner_all, fs::perm_options::add, ignored);
     for (auto& entry : fs::recursive_directory_iterator(places.root, ignored)) {
@@ -301,6 +321,28 @@ void FilesTest::run(const Row& row)
             fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ignored);
     }
     fs::remove_all(places.root, ignored);
+}
+
+void FilesTest::run_apart(const Row& row)
+{
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        if (unshare(CLONE_NEWNS) != 0
+            || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            _exit(77);
+        run(row);
+        std::fflush(nullptr);
+        _exit(HasFailure() ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 77) {
+        std::fprintf(stderr, "skipped, no mount namespace to be had: %s\n", row.name);
+        return;
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << "the row failed in its own process: its failures are printed above";
 }
 
 } // namespace
@@ -395,10 +437,7 @@ TEST_F(FilesTest, NothingButTheProgramsOwnIsTouchedAndEveryFailureIsTold)
                 "tmp/tovanel-" + uid + "-reused" },
             false, false },
         { "a read-only runtime folder",
-            [](Places& p) {
-                std::ofstream(*p.runtime / "notes") << "the user's";
-                chmod(p.runtime->c_str(), 0500);
-            },
+            [](Places& p) { std::ofstream(*p.runtime / "notes") << "the user's"; },
             nullptr, nullptr, "running without the single-instance guard: cannot make", false, {},
             false, true },
         { "a runtime folder that is gone, a temporary folder with a long path",
@@ -412,12 +451,10 @@ TEST_F(FilesTest, NothingButTheProgramsOwnIsTouchedAndEveryFailureIsTold)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        if (row.needs_permission_bits && geteuid() == 0) {
-            // Root writes into a read-only folder: nothing to see there.
-            std::fprintf(stderr, "skipped as root: %s\n", row.name);
-            continue;
-        }
-        run(row);
+        if (row.read_only_runtime && geteuid() == 0)
+            run_apart(row);
+        else
+            run(row);
         if (HasFatalFailure())
             return;
     }
