@@ -1,6 +1,6 @@
 // Files, folders and descriptors, with the sharing rules the system relies on.
 // [X] GetTempPathW: the user's private temporary folder (0700, owned, never a symlink; one no other
-// user can have prepared), '/'-terminated [X] FindFirstFileW/FindClose: existence test; a path
+// user can have prepared; never a shared folder itself), '/'-terminated [X] FindFirstFileW/FindClose: existence test; a path
 // ending in '/' is never found [X] CreateDirectoryW (ERROR_ALREADY_EXISTS, ERROR_PATH_NOT_FOUND),
 // DeleteFileW, MoveFileW (never
 //     replaces; a link is moved, not followed)
