@@ -14,6 +14,7 @@
 #include "player/CartoonPlayDlg.h"
 
 #include <cstdio>
+#include <string>
 
 const wchar_t* const CQuorvaneDlg::kInstanceMutexName = L"07A0D7454F964DF195AA129E5D6A9E24";
 
@@ -684,9 +685,14 @@ void CQuorvaneDlg::ReleasePictures()
 
 void CQuorvaneDlg::ReportLessonFailure(int nLessonIndex)
 {
-    std::fprintf(stderr, "tovanel: lesson %d cannot be prepared: %s\n", nLessonIndex + 1,
-        m_resDecode.m_strFailure.IsEmpty() ? "for a reason unknown"
-                                           : m_resDecode.m_strFailure.to_utf8().c_str());
+    const std::string strWhy = m_resDecode.m_strFailure.IsEmpty()
+        ? std::string("for a reason unknown")
+        : m_resDecode.m_strFailure.to_utf8();
+    if (nLessonIndex >= 0)
+        std::fprintf(stderr, "tovanel: the lesson with index %d cannot be prepared: %s\n",
+            nLessonIndex, strWhy.c_str());
+    else
+        std::fprintf(stderr, "tovanel: the lesson cannot be prepared: %s\n", strWhy.c_str());
     if (m_hWnd)
         ::MessageBoxW(m_hWnd, kLessonCannotOpen, kProductName, MB_ICONWARNING);
 }

@@ -474,7 +474,7 @@ TEST_F(FilesTest, TheBoxComesBackAtEveryFailedTryAndTheNextTryPlays)
     const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_EQ(platform::message_box_log().size(), 3u);
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 3) << said;
-    EXPECT_NE(said.find("lesson 3 cannot be prepared: writing"), std::string::npos) << said;
+    EXPECT_NE(said.find("the lesson with index 2 cannot be prepared: writing"), std::string::npos) << said;
     end_trouble();
     double_click_lesson(dlg, 2);
     EXPECT_TRUE(plays(dlg, 2));
