@@ -20,9 +20,9 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <sched.h>
 #include <set>
 #include <sstream>
-#include <sched.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -404,11 +404,9 @@ TEST_F(FilesTest, NothingButTheProgramsOwnIsTouchedAndEveryFailureIsTold)
                 });
             },
             "File too large", true, {}, false, false },
-        { "a full disk", [](Places&) {}, nullptr,
-            [] { return failing_writes(ENOSPC); },
+        { "a full disk", [](Places&) {}, nullptr, [] { return failing_writes(ENOSPC); },
             "No space left on device", true, {}, false, false },
-        { "a failing disk", [](Places&) {}, nullptr,
-            [] { return failing_writes(EIO); },
+        { "a failing disk", [](Places&) {}, nullptr, [] { return failing_writes(EIO); },
             "Input/output error", true, {}, false, false },
         { "leftovers of killed runs beside runs still going",
             [uid](Places& p) {
@@ -437,9 +435,9 @@ TEST_F(FilesTest, NothingButTheProgramsOwnIsTouchedAndEveryFailureIsTold)
                 "tmp/tovanel-" + uid + "-reused" },
             false, false },
         { "a read-only runtime folder",
-            [](Places& p) { std::ofstream(*p.runtime / "notes") << "the user's"; },
-            nullptr, nullptr, "running without the single-instance guard: cannot make", false, {},
-            false, true },
+            [](Places& p) { std::ofstream(*p.runtime / "notes") << "the user's"; }, nullptr,
+            nullptr, "running without the single-instance guard: cannot make", false, {}, false,
+            true },
         { "a runtime folder that is gone, a temporary folder with a long path",
             [](Places& p) {
                 p.runtime.reset();
@@ -474,7 +472,8 @@ TEST_F(FilesTest, TheBoxComesBackAtEveryFailedTryAndTheNextTryPlays)
     const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_EQ(platform::message_box_log().size(), 3u);
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 3) << said;
-    EXPECT_NE(said.find("the lesson with index 2 cannot be prepared: writing"), std::string::npos) << said;
+    EXPECT_NE(said.find("the lesson with index 2 cannot be prepared: writing"), std::string::npos)
+        << said;
     end_trouble();
     double_click_lesson(dlg, 2);
     EXPECT_TRUE(plays(dlg, 2));
