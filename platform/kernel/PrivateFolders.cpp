@@ -129,6 +129,7 @@ namespace {
 
     bool write_record(int folder_fd)
     {
+        ignore_file_size_signal();
         const RunRecord self { getpid(), process_start_time(getpid()).value_or(0) };
         const std::string text = record_text(self);
         const int fd = openat(
