@@ -83,8 +83,8 @@ std::optional<std::string> lasting_private_folder(std::string* why = nullptr);
 // while this process may write there ("<folder>/data" fits MAX_PATH, and no named lock of this
 // process went without its place), else a folder of this run's own, "tovanel-<uid>-XXXXXX" made
 // with mkdtemp (0700) in the first of the runtime folder, TMPDIR and /tmp that takes it. The run's
-// folder records its process (pid and start time, in "run") and goes at exit; nothing when no
-// folder can be had.
+// folder records its process (pid, start time, pid namespace and boot, in "run") and goes at exit;
+// nothing when no folder can be had.
 std::optional<std::string> private_temp_folder();
 // From now on this process's temporary files go to a folder of the run's own, never the lasting
 // one: CreateMutexW calls it when the single-instance lock has no place, saying why.
@@ -94,10 +94,10 @@ std::string lock_problem();
 // Why the temporary files of this run last went to a folder of its own instead of the lasting
 // folder, in words; empty when they did not.
 std::string temp_folder_problem();
-// Removes this user's run folders in the runtime folder, TMPDIR and /tmp whose run is over (its
-// recorded process is gone, or its number now belongs to a process started later), with what they
-// hold, never following a link. Folders without a whole record, of another owner, or reachable
-// by others are left alone.
+// Removes this user's run folders in the runtime folder, TMPDIR and /tmp whose run is over (the
+// system started since, or its recorded process is gone, or its number now belongs to a process
+// started later), with what they hold, never following a link. Folders without a whole record, of
+// a run in another pid namespace, of another owner, or reachable by others are left alone.
 void remove_folders_of_ended_runs();
 // Makes a write past the file-size limit fail with EFBIG instead of ending the process (unless the
 // program handles SIGXFSZ itself). Opening a file for writing calls it.

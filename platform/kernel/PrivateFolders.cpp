@@ -24,6 +24,8 @@ namespace {
 
     // The name that records a run's process in a folder of the run's own.
     constexpr const char* kRunRecord = "run";
+    // Bytes read of a record; a longer one is not a record of ours.
+    constexpr std::size_t kMaxRecordSize = 256;
     // Folders deeper than this inside an ended run's folder are left alone.
     constexpr int kMaxRemovalDepth = 8;
 
@@ -74,7 +76,7 @@ namespace {
         return bases;
     }
 
-    // ---- The record of a run: "<pid> <start time>" ------------------------------------------
+    // ---- The record of a run ---------------------------------------------------------------------
 
     // The start time of a process in clock ticks after boot (field 22 of /proc/<pid>/stat), or
     // nothing when it cannot be read.
@@ -96,32 +98,68 @@ namespace {
         return start;
     }
 
+    // The first line of a file of the system, or "-" when it cannot be read.
+    std::string system_line(const char* path)
+    {
+        std::ifstream in(path);
+        std::string line;
+        return std::getline(in, line) && !line.empty() ? line : std::string("-");
+    }
+
+    // This process's pid namespace ("pid:[<inode>]"), or "-" when it cannot be told.
+    std::string pid_namespace()
+    {
+        char buffer[64];
+        const ssize_t n = readlink("/proc/self/ns/pid", buffer, sizeof buffer - 1);
+        return n > 0 ? std::string(buffer, static_cast<std::size_t>(n)) : std::string("-");
+    }
+
+    // A run as its folder records it: its process, that process's start time, the pid namespace
+    // its number belongs to and the boot it ran in.
     struct RunRecord {
         pid_t pid { 0 };
         unsigned long long start { 0 }; // 0: unknown
+        std::string pid_space { "-" };
+        std::string boot { "-" };
     };
+
+    RunRecord this_run()
+    {
+        return { getpid(), process_start_time(getpid()).value_or(0), pid_namespace(),
+            system_line("/proc/sys/kernel/random/boot_id") };
+    }
 
     std::string record_text(const RunRecord& record)
     {
-        return std::to_string(record.pid) + " " + std::to_string(record.start) + "\n";
+        return std::to_string(record.pid) + " " + std::to_string(record.start) + " "
+            + record.pid_space + " " + record.boot + "\n";
     }
 
     std::optional<RunRecord> parse_record(const std::string& text)
     {
         std::istringstream in(text);
         long long pid = 0;
-        unsigned long long start = 0;
+        RunRecord record;
         std::string rest;
-        if (!(in >> pid >> start) || pid <= 0 || pid > 0x3FFFFFFF || (in >> rest))
+        if (!(in >> pid >> record.start >> record.pid_space >> record.boot) || pid <= 0
+            || pid > 0x3FFFFFFF || (in >> rest))
             return std::nullopt;
-        if (text.empty() || text.back() != '\n')
+        if (text.back() != '\n')
             return std::nullopt; // still being written
-        return RunRecord { static_cast<pid_t>(pid), start };
+        record.pid = static_cast<pid_t>(pid);
+        return record;
     }
 
-    // True when the recorded process is gone, or another process now has its number.
+    // True when the run's process is gone: the system booted since, or no process has its number,
+    // or another process, started later, has it now. A run whose number belongs to another pid
+    // namespace cannot be judged from here, and is not over.
     bool run_is_over(const RunRecord& record)
     {
+        const RunRecord self = this_run();
+        if (record.boot != "-" && self.boot != "-" && record.boot != self.boot)
+            return true;
+        if (record.pid_space != self.pid_space)
+            return false;
         if (auto start = process_start_time(record.pid))
             return record.start != 0 && *start != record.start;
         return kill(record.pid, 0) != 0 && errno == ESRCH;
@@ -130,8 +168,7 @@ namespace {
     bool write_record(int folder_fd)
     {
         ignore_file_size_signal();
-        const RunRecord self { getpid(), process_start_time(getpid()).value_or(0) };
-        const std::string text = record_text(self);
+        const std::string text = record_text(this_run());
         const int fd = openat(
             folder_fd, kRunRecord, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0)
@@ -151,7 +188,7 @@ namespace {
         if (fd < 0)
             return std::nullopt;
         struct stat st { };
-        char buffer[64];
+        char buffer[kMaxRecordSize];
         ssize_t n = -1;
         if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
             n = read(fd, buffer, sizeof buffer);

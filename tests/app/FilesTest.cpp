@@ -93,6 +93,20 @@ std::string own_start_time()
     return field;
 }
 
+// What a run folder records: "<pid> <start time> <pid namespace> <boot>", by default those of this
+// process's namespace and boot.
+std::string record(const std::string& pid, const std::string& start, std::string pid_space = {},
+    std::string boot = {})
+{
+    if (pid_space.empty())
+        pid_space = fs::read_symlink("/proc/self/ns/pid").string();
+    if (boot.empty()) {
+        std::ifstream in("/proc/sys/kernel/random/boot_id");
+        std::getline(in, boot);
+    }
+    return pid + " " + start + " " + pid_space + " " + boot + "\n";
+}
+
 // A process number that belonged to a process that has ended.
 pid_t ended_process()
 {
@@ -413,26 +427,33 @@ TEST_F(FilesTest, NothingButTheProgramsOwnIsTouchedAndEveryFailureIsTold)
                 const std::string prefix = "tovanel-" + uid + "-";
                 const std::string self = std::to_string(getpid());
                 const std::string ended = std::to_string(ended_process());
-                plant_run_folder(*p.runtime / (prefix + "ended1"), ended + " 12345\n");
-                plant_run_folder(p.tmp / (prefix + "ended2"), ended + " 0\n");
+                plant_run_folder(*p.runtime / (prefix + "ended1"), record(ended, "12345"));
+                plant_run_folder(p.tmp / (prefix + "ended2"), record(ended, "0"));
                 // Our number, but a process started at another time: the run is over.
-                plant_run_folder(p.tmp / (prefix + "reused"), self + " 1\n");
+                plant_run_folder(p.tmp / (prefix + "reused"), record(self, "1"));
+                // Our number and start time, but before the system last started.
+                plant_run_folder(p.tmp / (prefix + "booted"),
+                    record(self, own_start_time(), {}, "00000000-0000-0000-0000-000000000000"));
                 fs::create_symlink(p.root / "precious", p.tmp / (prefix + "ended2") / "link");
                 std::ofstream(p.root / "precious") << "the user's";
-                plant_run_folder(p.tmp / (prefix + "going"), self + " " + own_start_time() + "\n");
+                plant_run_folder(p.tmp / (prefix + "going"), record(self, own_start_time()));
+                // A number of another pid namespace says nothing here.
+                plant_run_folder(p.tmp / (prefix + "apart1"), record(ended, "1", "pid:[1]"));
                 plant_run_folder(p.tmp / (prefix + "norec1"), "");
-                plant_run_folder(p.tmp / (prefix + "partly"), ended + " 1");
-                plant_run_folder(p.tmp / (prefix + "shared"), ended + " 1\n");
+                std::string partly = record(ended, "1");
+                partly.pop_back();
+                plant_run_folder(p.tmp / (prefix + "partly"), partly);
+                plant_run_folder(p.tmp / (prefix + "shared"), record(ended, "1"));
                 chmod((p.tmp / (prefix + "shared")).c_str(), 0755);
-                plant_run_folder(p.root / "elsewhere", ended + " 1\n");
+                plant_run_folder(p.root / "elsewhere", record(ended, "1"));
                 fs::create_directory_symlink(p.root / "elsewhere", p.tmp / (prefix + "linked"));
-                plant_run_folder(p.tmp / "tovanel-99999-ended3", ended + " 1\n");
-                plant_run_folder(p.tmp / (prefix + "long-name"), ended + " 1\n");
-                std::ofstream(p.tmp / (prefix + "a-file")) << ended << " 1\n";
+                plant_run_folder(p.tmp / "tovanel-99999-ended3", record(ended, "1"));
+                plant_run_folder(p.tmp / (prefix + "long-name"), record(ended, "1"));
+                std::ofstream(p.tmp / (prefix + "a-file")) << record(ended, "1");
             },
             nullptr, nullptr, nullptr, false,
             { "run/tovanel-" + uid + "-ended1", "tmp/tovanel-" + uid + "-ended2",
-                "tmp/tovanel-" + uid + "-reused" },
+                "tmp/tovanel-" + uid + "-reused", "tmp/tovanel-" + uid + "-booted" },
             false, false },
         { "a read-only runtime folder",
             [](Places& p) { std::ofstream(*p.runtime / "notes") << "the user's"; }, nullptr,
