@@ -1,8 +1,8 @@
 // Files, folders and descriptors, with the sharing rules the system relies on.
 // [X] GetTempPathW: the user's private temporary folder (0700, owned, never a symlink; one no other
-// user can have prepared; never a shared folder itself), '/'-terminated [X] FindFirstFileW/FindClose: existence test; a path
-// ending in '/' is never found [X] CreateDirectoryW (ERROR_ALREADY_EXISTS, ERROR_PATH_NOT_FOUND),
-// DeleteFileW, MoveFileW (never
+//     user can have prepared; never a shared folder itself), '/'-terminated
+// [X] FindFirstFileW/FindClose: existence test; a path ending in '/' is never found
+// [X] CreateDirectoryW (ERROR_ALREADY_EXISTS, ERROR_PATH_NOT_FOUND), DeleteFileW, MoveFileW (never
 //     replaces; a link is moved, not followed)
 // [X] _wsopen_s/_write/_close: no symlinks followed, close-on-exec; _SH_DENYRW emulated in-process:
 //     while such a descriptor is open, opening or deleting the same file fails

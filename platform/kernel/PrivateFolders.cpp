@@ -76,7 +76,7 @@ namespace {
         return bases;
     }
 
-    // ---- The record of a run ---------------------------------------------------------------------
+    // ---- The record of a run ----------------------------------------------------------------
 
     // The start time of a process in clock ticks after boot (field 22 of /proc/<pid>/stat), or
     // nothing when it cannot be read.
@@ -198,7 +198,7 @@ namespace {
         return parse_record(std::string(buffer, static_cast<std::size_t>(n)));
     }
 
-    // ---- Removal that never follows a link ------------------------------------------------------
+    // ---- Removal that never follows a link --------------------------------------------------
 
     // Removes what the folder open as `folder_fd` holds; a name that turns into a link or a
     // folder under our feet is unlinked as it stands or left alone, never followed.
@@ -288,7 +288,7 @@ namespace {
         return true;
     }
 
-    // ---- This process's folders --------------------------------------------------------------
+    // ---- This process's folders -------------------------------------------------------------
 
     struct ProcessFolders {
         std::mutex lock;
