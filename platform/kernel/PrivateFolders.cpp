@@ -1,6 +1,6 @@
 // The user's private folders: the lasting one that holds the single-instance lock (and the lesson
 // file of the copy holding it), the folders of a run's own, and the removal of those whose run is
-// over. Nothing here ever follows a link while it removes, nor removes what it did not make.
+// over. Nothing here ever follows a link while it removes, nor removes anything but such folders.
 #include "platform/base/Types.h"
 #include "platform/kernel/File.h"
 
