@@ -447,6 +447,8 @@ TEST_F(FilesTest, NothingButTheProgramsOwnIsTouchedAndEveryFailureIsTold)
                 chmod((p.tmp / (prefix + "shared")).c_str(), 0755);
                 plant_run_folder(p.root / "elsewhere", record(ended, "1"));
                 fs::create_directory_symlink(p.root / "elsewhere", p.tmp / (prefix + "linked"));
+                fs::create_directory_symlink(
+                    p.root / "elsewhere", p.tmp / (prefix + "ended2") / "sub" / "folder-link");
                 plant_run_folder(p.tmp / "tovanel-99999-ended3", record(ended, "1"));
                 plant_run_folder(p.tmp / (prefix + "long-name"), record(ended, "1"));
                 std::ofstream(p.tmp / (prefix + "a-file")) << record(ended, "1");
