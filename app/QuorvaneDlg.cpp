@@ -14,6 +14,7 @@
 #include "player/CartoonPlayDlg.h"
 
 #include <cstdio>
+#include <string>
 
 const wchar_t* const CQuorvaneDlg::kInstanceMutexName = L"07A0D7454F964DF195AA129E5D6A9E24";
 
@@ -33,6 +34,9 @@ constexpr int kDragStep = 5;
 // Tovanel已经在运行啦！
 constexpr const wchar_t* kAlreadyRunning = L"Tovanel\u5DF2\u7ECF\u5728\u8FD0\u884C\u5566\uFF01";
 constexpr const wchar_t* kProductName = L"Tovanel";
+// 这一课现在打不开。
+constexpr const wchar_t* kLessonCannotOpen
+    = L"\u8FD9\u4E00\u8BFE\u73B0\u5728\u6253\u4E0D\u5F00\u3002";
 
 // The intersection of two rectangles; empty (width or height below 1) when they do not overlap.
 Gdiplus::Rect intersect(const Gdiplus::Rect& a, const Gdiplus::Rect& b)
@@ -127,15 +131,21 @@ BOOL CQuorvaneDlg::OnInitDialog()
         return FALSE;
     }
     if (!m_hInstanceMutex)
-        std::fputs("tovanel: running without the single-instance guard: no private folder holds"
-                   " its lock file\n",
-            stderr);
+        std::fprintf(stderr,
+            "tovanel: running without the single-instance guard: %s; lessons go to a folder of"
+            " this run's own\n",
+            platform::lock_problem().c_str());
 
     m_resDecode.LoadIndex();
+    // Any copy clears the folders of runs that were killed; a run still going keeps its own.
+    CResDecode::RemoveEndedRuns();
     // What a crashed run left in the temporary file's place, once this is the only copy running.
     if (m_hInstanceMutex && !m_resDecode.RemoveStaleFile())
         std::fputs(
             "tovanel: the temporary lesson file's place is taken and cannot be cleared\n", stderr);
+    else if (m_hInstanceMutex && !platform::temp_folder_problem().empty())
+        std::fprintf(stderr, "tovanel: lessons go to a folder of this run's own: %s\n",
+            platform::temp_folder_problem().c_str());
 
     CMenu* pSysMenu = GetSystemMenu(FALSE);
     if (pSysMenu) {
@@ -572,8 +582,10 @@ LRESULT CQuorvaneDlg::OnPlayLesson(WPARAM wParam, LPARAM)
     if (strFilePath.IsEmpty()) {
         // The lesson is not in the store, the temporary folder cannot be made or the worker did
         // not start: no completion will come, so the request ends here.
+        const int nLessonIndex = pRequest->m_nLessonIndex;
         delete pRequest;
         EnableItems(TRUE);
+        ReportLessonFailure(nLessonIndex);
         return 0;
     }
 
@@ -586,18 +598,23 @@ LRESULT CQuorvaneDlg::OnPlayLesson(WPARAM wParam, LPARAM)
 
 LRESULT CQuorvaneDlg::OnMovieExtracted(WPARAM wParam, LPARAM lParam)
 {
-    if (m_pPlayer && ::IsWindow(m_pPlayer->m_hWnd)) {
+    const BOOL bWritten = wParam != 0;
+    if (bWritten && m_pPlayer && ::IsWindow(m_pPlayer->m_hWnd)) {
         m_pPlayer->PostMessage(WM_MOVIE_EXTRACTED, wParam, lParam);
         return 0;
     }
     const int fd = static_cast<int>(lParam);
     if (fd != -1)
         _close(fd);
+    const int nLessonIndex = m_pPlayer ? m_pPlayer->m_playData.m_nLessonIndex : -1;
     m_resDecode.Cancel();
-    // A player whose window could not be made or is gone is of no further use.
+    // A player whose window could not be made or is gone is of no further use, nor is one whose
+    // lesson could not be written.
     DestroyPlayer();
     SetPreparing(FALSE);
     EnableItems(TRUE);
+    if (!bWritten)
+        ReportLessonFailure(nLessonIndex);
     return 0;
 }
 
@@ -664,6 +681,20 @@ void CQuorvaneDlg::ReleasePictures()
         tile->m_imgThumb.release();
     for (auto& [number, point] : m_kpCatalog.m_mapPoints)
         point->m_imgFrame.release();
+}
+
+void CQuorvaneDlg::ReportLessonFailure(int nLessonIndex)
+{
+    const std::string strWhy = m_resDecode.m_strFailure.IsEmpty()
+        ? std::string("for a reason unknown")
+        : m_resDecode.m_strFailure.to_utf8();
+    if (nLessonIndex >= 0)
+        std::fprintf(stderr, "tovanel: the lesson with index %d cannot be prepared: %s\n",
+            nLessonIndex, strWhy.c_str());
+    else
+        std::fprintf(stderr, "tovanel: the lesson cannot be prepared: %s\n", strWhy.c_str());
+    if (m_hWnd)
+        ::MessageBoxW(m_hWnd, kLessonCannotOpen, kProductName, MB_ICONWARNING);
 }
 
 void CQuorvaneDlg::SetPreparing(BOOL bPreparing)

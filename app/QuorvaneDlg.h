@@ -107,6 +107,10 @@ private:
     void DestroyPlayer();
     // Shows or hides the waiting notice.
     void SetPreparing(BOOL bPreparing);
+    // A lesson (its index, or -1 when unknown) could not be prepared: the reason goes to standard
+    // error, a short box over this window tells the child. Call it once all is ready for the next
+    // try.
+    void ReportLessonFailure(int nLessonIndex);
     // Lets every picture of the window and its items go while GDI+ still runs: the application
     // shuts GDI+ down before it destroys this object.
     void ReleasePictures();

@@ -7,7 +7,9 @@
 #include "platform/kernel/Thread.h"
 #include "platform/win/WinUser.h"
 
+#include <cerrno>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -106,10 +108,15 @@ BOOL CResDecode::LessonIndexToName(int nIndex, CString& strName)
 const CString& CResDecode::Extract(int nIndex)
 {
     m_strFilePath.Empty();
-    if (!LessonIndexToName(nIndex, m_strLessonName))
+    m_strFailure.Empty();
+    if (!LessonIndexToName(nIndex, m_strLessonName)) {
+        _Fail("no lesson has the index " + std::to_string(nIndex));
         return m_strFilePath;
-    if (m_mapIndex.find(m_strLessonName) == m_mapIndex.end())
+    }
+    if (m_mapIndex.find(m_strLessonName) == m_mapIndex.end()) {
+        _Fail(m_strLessonName.to_utf8() + " is not in the lesson store");
         return m_strFilePath;
+    }
 
     CString strPath;
     if (!_PrepareFilePath(strPath))
@@ -121,6 +128,7 @@ const CString& CResDecode::Extract(int nIndex)
         = _beginthreadex(nullptr, 0, &CResDecode::ExtractThread, this, 0, nullptr);
     if (!hThread) {
         // Nothing will post a completion: report the failure to the caller by an empty path.
+        _Fail("the worker thread cannot start");
         m_strFilePath.Empty();
         return m_strFilePath;
     }
@@ -133,15 +141,25 @@ BOOL CResDecode::_PrepareFilePath(CString& strPath)
     WCHAR szTemp[MAX_PATH] = {};
     DWORD nTemp = GetTempPathW(MAX_PATH, szTemp);
     // A folder that does not fit the buffer is a failure, not an empty name.
-    if (nTemp >= MAX_PATH)
+    if (nTemp >= MAX_PATH) {
+        _Fail("the temporary folder's path is too long");
         return FALSE;
+    }
     CString strFolder = nTemp == 0 ? CString(L"C:") : CString(szTemp);
 
-    if (!EnsureDirectory(strFolder) && GetLastError() != ERROR_ALREADY_EXISTS)
+    if (!EnsureDirectory(strFolder) && GetLastError() != ERROR_ALREADY_EXISTS) {
+        _Fail(nTemp == 0 ? std::string("no private folder can be had for the lesson file")
+                         : "cannot make the folder " + strFolder.to_utf8());
         return FALSE;
+    }
     strFolder.TrimRight(L'/');
     strPath.Format(L"%s/%s", strFolder.GetString(), L"data");
     return TRUE;
+}
+
+void CResDecode::RemoveEndedRuns()
+{
+    platform::remove_folders_of_ended_runs();
 }
 
 BOOL CResDecode::RemoveStaleFile()
@@ -247,26 +265,17 @@ unsigned CResDecode::_RunExtraction()
     const bool bInside = entry.dwOffset >= kHeaderSize && entry.dwStored == entry.dwLength
         && static_cast<std::uint64_t>(entry.dwOffset) + entry.dwLength <= nDataEnd;
 
-    int fd = -1;
+    int fd = _CreateFile();
     WPARAM nResult = 0;
-    errno_t err = _wsopen_s(&fd, m_strFilePath,
-        _O_RDWR | _O_CREAT | _O_TRUNC | _O_BINARY | _O_NOINHERIT, _SH_DENYRW, _S_IREAD | _S_IWRITE);
-    if (err == 0 && fd != -1 && bInside) {
-        const unsigned char* pLesson = pStore + entry.dwOffset;
-        DWORD nDone = 0;
-        for (;;) {
-            if (m_bStop.load())
-                break;
-            DWORD nPiece
-                = entry.dwLength - nDone < kPieceSize ? entry.dwLength - nDone : kPieceSize;
-            if (_write(fd, pLesson + nDone, nPiece) != static_cast<int>(nPiece))
-                break;
-            nDone += nPiece;
-            if (nDone == entry.dwLength) {
-                nResult = 1;
-                break;
-            }
-        }
+    if (fd != -1 && !bInside)
+        _Fail("the lesson's bytes lie outside the store's data area");
+    if (fd != -1 && bInside && _WriteLesson(fd, pStore + entry.dwOffset, entry.dwLength))
+        nResult = 1;
+    if (fd != -1 && !nResult) {
+        // Whatever was written is not the lesson: nothing of it stays.
+        _close(fd);
+        fd = -1;
+        DeleteFileW(m_strFilePath);
     }
 
     HWND hOwner = m_phOwner ? *m_phOwner : nullptr;
@@ -281,4 +290,46 @@ unsigned CResDecode::_RunExtraction()
     if (hThread)
         CloseHandle(hThread);
     return 0;
+}
+
+int CResDecode::_CreateFile()
+{
+    // What the path holds goes first (a link or a second name of a file elsewhere is removed, not
+    // followed), then the file is made anew: nothing but a new file of ours is ever written.
+    DeleteFileW(m_strFilePath);
+    int fd = -1;
+    const errno_t err = _wsopen_s(&fd, m_strFilePath,
+        _O_RDWR | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT, _SH_DENYRW, _S_IREAD | _S_IWRITE);
+    if (err != 0 || fd == -1) {
+        _Fail("cannot create " + m_strFilePath.to_utf8() + ": " + std::strerror(err));
+        return -1;
+    }
+    return fd;
+}
+
+BOOL CResDecode::_WriteLesson(int fd, const unsigned char* pLesson, DWORD nLength)
+{
+    DWORD nDone = 0;
+    while (nDone < nLength) {
+        if (m_bStop.load()) {
+            _Fail("stopped");
+            return FALSE;
+        }
+        const DWORD nPiece = nLength - nDone < kPieceSize ? nLength - nDone : kPieceSize;
+        errno = 0;
+        const int nWritten = _write(fd, pLesson + nDone, nPiece);
+        if (nWritten != static_cast<int>(nPiece)) {
+            const int error = errno;
+            _Fail("writing " + m_strFilePath.to_utf8() + " failed: "
+                + (error ? std::string(std::strerror(error)) : "only part of a piece was written"));
+            return FALSE;
+        }
+        nDone += nPiece;
+    }
+    return TRUE;
+}
+
+void CResDecode::_Fail(const std::string& strWhy)
+{
+    m_strFailure = CString::from_utf8(strWhy);
 }

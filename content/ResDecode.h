@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <map>
+#include <string>
 
 struct LessonStoreEntry {
     DWORD dwLength; // length of the lesson's SWF file
@@ -32,12 +33,18 @@ public:
     static BOOL LessonIndexToName(int nIndex, CString& strName);
 
     // Starts writing lesson nIndex into the temporary file; returns its path, or an empty path when
-    // nothing was started. Completion is posted to the owner as WM_MOVIE_EXTRACTED.
+    // nothing was started (m_strFailure says why). Completion is posted to the owner as
+    // WM_MOVIE_EXTRACTED. The file is always made anew: whatever held its name (a link, a second
+    // name of a file elsewhere) is removed first, never written through. An extraction that does
+    // not write every byte leaves no file: its completion carries 0 and no descriptor.
     const CString& Extract(int nIndex);
     // Clears the temporary file's path of what an earlier run left there: a file (or a link, or a
     // pipe) is deleted, never followed; a folder is moved aside as "data.1", "data.2", ... TRUE
     // when the path is free. Only the one running copy of the program may call it.
     BOOL RemoveStaleFile();
+    // Removes the folders of this user's runs that are over (killed before they could clear up),
+    // never anything of a run still going. Any copy of the program may call it.
+    static void RemoveEndedRuns();
     // Stops and joins a running worker, closes the descriptors of completions still queued for the
     // owner (they belong to the extraction it ends), deletes the temporary file, empties the path.
     void Cancel();
@@ -56,6 +63,9 @@ public:
     std::map<CString, LessonStoreEntry> m_mapIndex;
     CString m_strFilePath;
     CString m_strLessonName;
+    // Why the last extraction failed, in words: set by Extract, or by the worker before it posts
+    // its completion.
+    CString m_strFailure;
 
     // Bytes written between two looks at the stop flag.
     static constexpr DWORD kPieceSize = 64 * 1024;
@@ -67,4 +77,9 @@ private:
     BOOL _PrepareFilePath(CString& strPath);
     void _JoinWorker();
     unsigned _RunExtraction();
+    // The temporary file, made anew and held exclusively; -1 when it cannot be.
+    int _CreateFile();
+    // TRUE when every byte was written before a stop.
+    BOOL _WriteLesson(int fd, const unsigned char* pLesson, DWORD nLength);
+    void _Fail(const std::string& strWhy);
 };

@@ -4,6 +4,7 @@
 
 #include <tinyxml.h>
 
+#include <algorithm>
 #include <vector>
 
 CXmlFactory::CXmlFactory() = default;
@@ -31,10 +32,11 @@ BOOL CXmlFactory::LoadFromResource(UINT nID, const CString& strType)
     if (!pBytes)
         return FALSE;
 
-    // The parser reads NUL-terminated text; the resource carries none of its own.
+    // The parser reads NUL-terminated text; the resource carries none of its own. Text that ends
+    // inside a UTF-8 character would be read past its end without the further zeros.
     DWORD nSize = SizeofResource(nullptr, hRes);
-    std::vector<char> text(pBytes, pBytes + nSize);
-    text.push_back('\0');
+    std::vector<char> text(nSize + kParsePadding, '\0');
+    std::copy(pBytes, pBytes + nSize, text.begin());
     m_pDoc->Parse(text.data(), nullptr, TIXML_ENCODING_UNKNOWN);
     return TRUE;
 }

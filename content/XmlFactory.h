@@ -3,6 +3,8 @@
 
 #include "platform/base/CString.h"
 
+#include <cstddef>
+
 class TiXmlDocument;
 class TiXmlElement;
 
@@ -22,4 +24,9 @@ public:
     static BOOL GetIntAttribute(TiXmlElement* pElement, const CString& strName, int& nValue);
 
     TiXmlDocument* m_pDoc { nullptr };
+
+    // Zero bytes after the catalogue's text when it is parsed: a NUL, and the other bytes of the
+    // longest UTF-8 character, which the parser steps over whole even where the text ends inside
+    // one.
+    static constexpr std::size_t kParsePadding = 4;
 };

@@ -47,14 +47,6 @@ namespace {
         return path ? wide_to_utf8(path) : std::string {};
     }
 
-    bool is_private_folder(const std::string& folder)
-    {
-        struct stat st { };
-        if (lstat(folder.c_str(), &st) != 0)
-            return false;
-        return S_ISDIR(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 077) == 0;
-    }
-
     // Caller holds shares().lock.
     bool held_locked(const std::string& path)
     {
@@ -72,80 +64,6 @@ void set_temp_path_for_testing(TempPathMode mode, std::wstring folder)
     std::lock_guard guard(s.lock);
     s.mode = mode;
     s.folder = std::move(folder);
-}
-
-namespace {
-
-    // The user's runtime folder when it is private, else nothing.
-    std::optional<std::string> private_runtime_folder()
-    {
-        const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-        if (!runtime || *runtime != '/' || !is_private_folder(runtime))
-            return std::nullopt;
-        return std::string(runtime);
-    }
-
-    // Where the private folders are made: the user's runtime folder when it is private, else
-    // TMPDIR, else /tmp; without a trailing '/'.
-    std::string temp_base()
-    {
-        std::string base;
-        if (auto runtime = private_runtime_folder())
-            base = *runtime;
-        else if (const char* tmp = std::getenv("TMPDIR"); tmp && *tmp == '/')
-            base = tmp;
-        else
-            base = "/tmp";
-        while (base.size() > 1 && base.back() == '/')
-            base.pop_back();
-        return base;
-    }
-
-    // A folder made for this process alone; removed at exit when it is empty.
-    struct FreshFolder {
-        std::mutex lock;
-        std::string path;
-    };
-
-    FreshFolder& fresh_folder()
-    {
-        static FreshFolder s;
-        return s;
-    }
-
-    std::optional<std::string> make_fresh_folder(const std::string& base)
-    {
-        auto& fresh = fresh_folder();
-        std::lock_guard guard(fresh.lock);
-        if (!fresh.path.empty() && is_private_folder(fresh.path))
-            return fresh.path;
-        std::string pattern = base + "/tovanel-" + std::to_string(geteuid()) + "-XXXXXX";
-        if (!mkdtemp(pattern.data()))
-            return std::nullopt;
-        static const bool s_registered
-            = std::atexit([] { rmdir(fresh_folder().path.c_str()); }) == 0;
-        (void)s_registered;
-        fresh.path = pattern;
-        return fresh.path;
-    }
-
-} // namespace
-
-std::optional<std::string> lasting_private_folder()
-{
-    std::string folder = temp_base() + "/tovanel-" + std::to_string(geteuid());
-    mkdir(folder.c_str(), 0700);
-    // Whoever made it, it must be ours alone: a folder another user prepared could redirect "data".
-    if (is_private_folder(folder))
-        return folder;
-    return private_runtime_folder();
-}
-
-std::optional<std::string> private_temp_folder()
-{
-    if (auto folder = lasting_private_folder())
-        return folder;
-    return make_fresh_folder(temp_base());
 }
 
 namespace {
@@ -333,6 +251,8 @@ errno_t _wsopen_s(int* fd, const wchar_t* path, int open_flags, int share_flags,
     if (open_flags & _O_APPEND)
         flags |= O_APPEND;
     mode_t mode = (permission & _S_IWRITE) ? 0600 : 0400;
+    if ((open_flags & 3) != _O_RDONLY)
+        platform::ignore_file_size_signal();
 
     auto& table = platform::shares();
     std::lock_guard guard(table.lock);

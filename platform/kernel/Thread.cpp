@@ -4,14 +4,18 @@
 #include "platform/base/WinError.h"
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <cwctype>
 #include <fcntl.h>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -95,6 +99,30 @@ namespace {
         return it == table.objects.end() ? nullptr : it->second;
     }
 
+    // Opens the lock file at `path`, made when missing; -1 with the last error set and `why` in
+    // words when something else holds its place (a folder, a link, a pipe) or it cannot be made.
+    int open_lock_file(const std::string& path, std::string& why)
+    {
+        const int fd
+            = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+        const int error = fd < 0 ? errno : 0;
+        struct stat st { };
+        if (fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
+            return fd;
+        if (fd >= 0)
+            close(fd);
+        if (error == ELOOP)
+            why = path + " is a link, not the lock file";
+        else if (error == EISDIR)
+            why = path + " is a folder, not the lock file";
+        else if (error == 0)
+            why = path + " is not a plain file";
+        else
+            why = "cannot open " + path + ": " + std::strerror(error);
+        SetLastError(error ? last_error_from_errno(error) : ERROR_ACCESS_DENIED);
+        return -1;
+    }
+
 } // namespace
 
 void set_thread_start_failure_for_testing(bool fail)
@@ -176,8 +204,10 @@ HANDLE CreateMutexW(LPSECURITY_ATTRIBUTES, BOOL, LPCWSTR name)
     auto object = std::make_shared<platform::MutexObject>();
     if (name && *name) {
         // Never in a folder made for this process alone: every copy must find the same lock.
-        auto folder = platform::lasting_private_folder();
+        std::string why;
+        auto folder = platform::lasting_private_folder(&why);
         if (!folder) {
+            platform::run_without_lasting_folder(why);
             SetLastError(ERROR_ACCESS_DENIED);
             return nullptr;
         }
@@ -186,10 +216,11 @@ HANDLE CreateMutexW(LPSECURITY_ATTRIBUTES, BOOL, LPCWSTR name)
             file_name += (std::iswalnum(static_cast<wint_t>(*p)) && *p < 128)
                 ? static_cast<char>(*p)
                 : '_';
-        std::string path = *folder + "/" + file_name + ".lock";
-        int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        const std::string path = *folder + "/" + file_name + ".lock";
+        const int fd = platform::open_lock_file(path, why);
         if (fd < 0) {
-            SetLastError(platform::last_error_from_errno(errno));
+            // Whatever took the lock's place, this copy's files must not meet another's.
+            platform::run_without_lasting_folder(why);
             return nullptr;
         }
         if (flock(fd, LOCK_EX | LOCK_NB) != 0) {

@@ -4,7 +4,10 @@
 // [X] CloseHandle: a closed or unknown handle fails instead of touching freed memory (values are
 // never reused) [X] CreateMutexW: a named single-instance lock that works across processes (a lock
 // file "<name>.lock" in platform::lasting_private_folder(); NULL with ERROR_ACCESS_DENIED when
-// there is no such folder) [ ] suspended creation, security attributes, thread ids
+// there is no such folder, or the error of opening the lock file when a folder, a link or anything
+// but a plain file holds its place; in both cases the process's temporary files then go to a
+// folder of its own and platform::lock_problem() says why) [ ] suspended creation, security
+// attributes, thread ids
 #pragma once
 
 #include "platform/base/Types.h"

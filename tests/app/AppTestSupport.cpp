@@ -6,6 +6,7 @@
 #include "app/Resource.h"
 #include "app/SplashScreenDlg.h"
 #include "platform/flash/control/MovieControl.h"
+#include "platform/flash/swf/Movie.h"
 #include "platform/gdi/ImageCodecs.h"
 #include "platform/gdiplus/GdiPlus.h"
 #include "platform/kernel/File.h"
@@ -83,6 +84,17 @@ void wait_for_workers(CResDecode& store)
         WaitForSingleObject(hThread, INFINITE);
     while (platform::running_thread_count() > 0)
         std::this_thread::yield();
+}
+
+int lesson_frames(const CResDecode& store, int index)
+{
+    CString name;
+    CResDecode::LessonIndexToName(index, name);
+    const LessonStoreEntry& entry = store.m_mapIndex.at(name);
+    HRSRC res = FindResourceW(nullptr, L"#5000", L"RESDB");
+    const auto* bytes = static_cast<const std::uint8_t*>(LockResource(LoadResource(nullptr, res)));
+    auto movie = platform::swf::Movie::load({ bytes + entry.dwOffset, entry.dwLength });
+    return movie ? static_cast<int>(movie.value()->frame_count()) : -1;
 }
 
 bool near_colour(std::uint32_t a, std::uint32_t b, int tolerance)

@@ -35,6 +35,9 @@ bool file_exists(const CString& path);
 // posted its completion by then.
 void wait_for_workers(CResDecode& store);
 
+// The frame count of a lesson's cartoon as the store holds it, or -1.
+int lesson_frames(const CResDecode& store, int index);
+
 // Whether two 0xAARRGGBB colours differ by at most `tolerance` in every channel.
 bool near_colour(std::uint32_t a, std::uint32_t b, int tolerance = 2);
 

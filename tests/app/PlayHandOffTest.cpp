@@ -5,7 +5,6 @@
 #include "app/Resource.h"
 #include "content/Messages.h"
 #include "content/MsgPlayData.h"
-#include "platform/flash/swf/Movie.h"
 #include "platform/kernel/File.h"
 #include "platform/kernel/Resource.h"
 #include "platform/kernel/Thread.h"
@@ -19,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -27,6 +27,7 @@
 
 using app_test::AppTest;
 using app_test::file_exists;
+using app_test::lesson_frames;
 using app_test::resource_pixel;
 using app_test::temp_file_path;
 using app_test::temp_folder;
@@ -71,6 +72,9 @@ private:
     };
     std::shared_ptr<State> m_state;
 };
+
+// The box a child sees when a lesson cannot be prepared: "这一课现在打不开。"
+const std::wstring kLessonCannotOpen = L"\u8FD9\u4E00\u8BFE\u73B0\u5728\u6253\u4E0D\u5F00\u3002";
 
 CMsgPlayData* lesson_request(int index)
 {
@@ -188,6 +192,8 @@ TEST_F(AppTest, RequestThatCannotStartEndsAtOnceWithNoPlayer)
         SCOPED_TRACE(c.name);
         dlg.m_resDecode.LoadIndex();
         c.arrange(dlg);
+        platform::clear_message_box_log();
+        platform::script_message_box_answer(IDOK);
         dlg.PostMessage(c.message, reinterpret_cast<WPARAM>(lesson_request(c.index)), 0);
         pump();
         platform::set_thread_start_failure_for_testing(false);
@@ -199,12 +205,19 @@ TEST_F(AppTest, RequestThatCannotStartEndsAtOnceWithNoPlayer)
         EXPECT_TRUE(only_window_is(dlg.m_hWnd)) << "no hidden player";
         EXPECT_FALSE(file_exists(temp_file_path()));
         EXPECT_EQ(platform::running_thread_count(), 0u);
+        // The child is told, over the main window.
+        const auto boxes = platform::message_box_log();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, kLessonCannotOpen);
+        EXPECT_EQ(boxes[0].owner, dlg.m_hWnd);
     }
 
+    platform::clear_message_box_log();
     dlg.PostMessage(WM_PLAY_LESSON, 0, 0); // a null request is ignored
     pump();
     EXPECT_EQ(dlg.m_pPlayer, nullptr);
     EXPECT_TRUE(items_enabled(dlg, TRUE));
+    EXPECT_TRUE(platform::message_box_log().empty());
 }
 
 TEST_F(AppTest, CompletionWithNoPlayerWindowClosesTheDescriptorAndDeletesTheFile)
@@ -327,22 +340,6 @@ TEST_F(AppTest, ShutDownLeavesNoTemporaryFileNorOpenDescriptor)
     }
 }
 
-namespace {
-
-// The frame count of a lesson's cartoon as the store holds it.
-int lesson_frames(const CResDecode& store, int index)
-{
-    CString name;
-    CResDecode::LessonIndexToName(index, name);
-    const LessonStoreEntry& entry = store.m_mapIndex.at(name);
-    HRSRC res = FindResourceW(nullptr, L"#5000", L"RESDB");
-    const auto* bytes = static_cast<const std::uint8_t*>(LockResource(LoadResource(nullptr, res)));
-    auto movie = platform::swf::Movie::load({ bytes + entry.dwOffset, entry.dwLength });
-    return movie ? static_cast<int>(movie.value()->frame_count()) : -1;
-}
-
-} // namespace
-
 TEST_F(AppTest, BackToBackRequestsNeverShowTheFirstLessonInTheSecondPlayer)
 {
     for (bool first_finished : { false, true }) {
@@ -463,10 +460,11 @@ TEST_F(AppTest, AFolderPreparedByAnotherUserNeitherStopsLessonsNorSilencesTheGua
     chmod(usual.c_str(), 0700);
 }
 
-TEST_F(AppTest, ALinkPlantedAtTheLessonFilePlaysNothingAndGivesTheMainWindowBack)
+TEST_F(AppTest, ALinkOrASecondNameAtTheLessonFileIsReplacedNeverWrittenThrough)
 {
     CQuorvaneDlg& dlg = open_main();
     const std::string other = temp_folder() + "/another-lesson.swf";
+    std::string other_bytes;
     {
         // Lesson 5's cartoon, written where a link can point at it.
         CString name;
@@ -474,16 +472,24 @@ TEST_F(AppTest, ALinkPlantedAtTheLessonFilePlaysNothingAndGivesTheMainWindowBack
         const LessonStoreEntry& entry = dlg.m_resDecode.m_mapIndex.at(name);
         HRSRC res = FindResourceW(nullptr, L"#5000", L"RESDB");
         const auto* bytes = static_cast<const char*>(LockResource(LoadResource(nullptr, res)));
-        std::ofstream(other, std::ios::binary).write(bytes + entry.dwOffset, entry.dwLength);
+        other_bytes.assign(bytes + entry.dwOffset, entry.dwLength);
     }
-    std::filesystem::create_symlink(other, temp_folder() + "/data");
+    for (bool hard : { false, true }) {
+        SCOPED_TRACE(hard ? "a second name" : "a link");
+        std::ofstream(other, std::ios::binary) << other_bytes;
+        if (hard)
+            std::filesystem::create_hard_link(other, temp_folder() + "/data");
+        else
+            std::filesystem::create_symlink(other, temp_folder() + "/data");
 
-    EXPECT_FALSE(plays(dlg, 0));
-    EXPECT_EQ(dlg.m_pPlayer, nullptr);
-    EXPECT_TRUE(dlg.IsWindowVisible());
-    EXPECT_TRUE(items_enabled(dlg, TRUE));
-    EXPECT_TRUE(std::filesystem::exists(other)) << "what the link points at is never touched";
-    EXPECT_TRUE(plays(dlg, 0)) << "with the link gone, the lesson plays";
+        EXPECT_TRUE(plays(dlg, 0)) << "the lesson asked for plays";
+        EXPECT_EQ(dlg.m_pPlayer->m_playData.m_nEndFrame, lesson_frames(dlg.m_resDecode, 0));
+        std::ifstream in(other, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), other_bytes)
+            << "what the name led to is never touched";
+        dlg.SendMessage(WM_PLAYER_CLOSED);
+        EXPECT_FALSE(file_exists(temp_file_path()));
+    }
     close_main();
     std::filesystem::remove(other);
 }

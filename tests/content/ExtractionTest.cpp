@@ -1,5 +1,6 @@
 // Writing a lesson into the temporary file on the worker thread: completion, cancellation,
 // failures.
+#include "ScopedEnvironment.h"
 #include "StoreFixture.h"
 #include "content/Messages.h"
 #include "content/ResDecode.h"
@@ -12,11 +13,17 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -56,6 +63,7 @@ protected:
         platform::set_write_hook_for_testing({});
         platform::set_temp_path_for_testing(platform::TempPathMode::Private);
         platform::set_thread_start_failure_for_testing(false);
+        platform::forget_process_folders_for_testing();
         platform::ResourceTable::the().reset_for_testing();
         fs::remove_all(root);
     }
@@ -192,7 +200,7 @@ TEST_F(ExtractionTest, ExtractThenCancelLeavesNothingBehind)
     EXPECT_EQ(platform::running_thread_count(), 0u);
 }
 
-TEST_F(ExtractionTest, ShortWriteAndUnopenableFileReportIncomplete)
+TEST_F(ExtractionTest, ShortWriteAndUnopenableFileReportIncompleteAndLeaveNoFile)
 {
     install(sixteen_lessons());
     CResDecode store(&owner);
@@ -205,17 +213,27 @@ TEST_F(ExtractionTest, ShortWriteAndUnopenableFileReportIncomplete)
     Completion shortWrite = take_completion();
     ASSERT_TRUE(shortWrite.posted);
     EXPECT_EQ(shortWrite.complete, 0u);
-    EXPECT_NE(shortWrite.fd, -1);
+    EXPECT_EQ(shortWrite.fd, -1) << "the worker closed it";
+    EXPECT_FALSE(fs::exists(fs::symlink_status(temp_folder / "data")));
+    EXPECT_NE(store.m_strFailure.to_utf8().find("only part"), std::string::npos);
     platform::set_write_hook_for_testing({});
 
-    // The first descriptor still holds the file: the next extraction cannot open it.
+    // A descriptor of this process still holds the file: the next extraction cannot make it anew,
+    // and what is held stays as it is.
+    int held = -1;
+    ASSERT_EQ(_wsopen_s(&held, CString::from_utf8((temp_folder / "data").string()),
+                  _O_RDWR | _O_CREAT | _O_BINARY, _SH_DENYRW, _S_IREAD | _S_IWRITE),
+        0);
+    ASSERT_EQ(_write(held, "held", 4), 4);
     store.Extract(2);
     wait_for_worker(store);
     Completion blocked = take_completion();
     ASSERT_TRUE(blocked.posted);
     EXPECT_EQ(blocked.complete, 0u);
     EXPECT_EQ(blocked.fd, -1);
-    _close(shortWrite.fd);
+    EXPECT_NE(store.m_strFailure.to_utf8().find("cannot create"), std::string::npos);
+    EXPECT_EQ(read_all(temp_folder / "data"), std::vector<unsigned char>({ 'h', 'e', 'l', 'd' }));
+    _close(held);
     store.Cancel();
 }
 
@@ -280,8 +298,8 @@ TEST_F(ExtractionTest, LessonBytesOutsideTheDataAreaAreNeverRead)
     Completion done = take_completion();
     ASSERT_TRUE(done.posted);
     EXPECT_EQ(done.complete, 0u);
-    EXPECT_EQ(fs::file_size(temp_folder / "data"), 0u);
-    _close(done.fd);
+    EXPECT_EQ(done.fd, -1);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(temp_folder / "data")));
     store.Cancel();
 }
 
@@ -386,4 +404,173 @@ TEST_F(ExtractionTest, RemoveStaleFileClearsThePathWithoutFollowingLinks)
         EXPECT_EQ(read_all(data), lessons_[7].bytes);
         store.Cancel();
     }
+}
+
+TEST_F(ExtractionTest, WhateverHoldsTheNameIsReplacedByANewFileNeverWrittenThrough)
+{
+    install(sixteen_lessons());
+    const fs::path data = temp_folder / "data";
+    const fs::path outside = root / "outside";
+    struct Case {
+        const char* name;
+        std::function<void()> plant;
+    };
+    const Case cases[] = {
+        { "a second name of a file elsewhere", [&] { fs::create_hard_link(outside, data); } },
+        { "a link to a file elsewhere", [&] { fs::create_symlink(outside, data); } },
+        { "a link to nothing", [&] { fs::create_symlink(root / "nowhere", data); } },
+        { "an old file others may read",
+            [&] {
+                std::ofstream(data) << "an old lesson, longer than the new one's first piece";
+                chmod(data.c_str(), 0644);
+            } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(temp_folder);
+        fs::create_directories(temp_folder);
+        std::ofstream(outside) << "the user's own";
+        c.plant();
+        CResDecode store(&owner);
+        ASSERT_TRUE(store.LoadIndex());
+
+        store.Extract(7);
+        wait_for_worker(store);
+        Completion done = take_completion();
+        EXPECT_EQ(done.complete, 1u) << store.m_strFailure.to_utf8();
+        struct stat st { };
+        ASSERT_EQ(lstat(data.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        EXPECT_EQ(st.st_nlink, 1u) << "a file of its own";
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+        EXPECT_EQ(read_all(data), lessons_[7].bytes);
+        EXPECT_EQ(read_all(outside),
+            std::vector<unsigned char>(
+                { 't', 'h', 'e', ' ', 'u', 's', 'e', 'r', '\'', 's', ' ', 'o', 'w', 'n' }))
+            << "what the name led to is untouched";
+        EXPECT_FALSE(fs::exists(fs::symlink_status(root / "nowhere")));
+        _close(done.fd);
+        store.Cancel();
+    }
+}
+
+TEST_F(ExtractionTest, AFailedWriteLeavesNoFileAndSaysWhy)
+{
+    install(sixteen_lessons(6, 3 * CResDecode::kPieceSize));
+    struct Case {
+        const char* name;
+        int error;
+        int failing_piece;
+    };
+    const Case cases[] = {
+        { "no room left", ENOSPC, 1 },
+        { "no room left, later", ENOSPC, 2 },
+        { "a device error", EIO, 2 },
+        { "past the file-size limit", EFBIG, 3 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::atomic<int> pieces { 0 };
+        platform::set_write_hook_for_testing([&](int, unsigned) -> std::optional<int> {
+            if (++pieces < c.failing_piece)
+                return std::nullopt;
+            errno = c.error;
+            return -1;
+        });
+        CResDecode store(&owner);
+        ASSERT_TRUE(store.LoadIndex());
+        ASSERT_FALSE(store.Extract(6).IsEmpty());
+        wait_for_worker(store);
+        platform::set_write_hook_for_testing({});
+
+        Completion done = take_completion();
+        ASSERT_TRUE(done.posted);
+        EXPECT_EQ(done.complete, 0u);
+        EXPECT_EQ(done.fd, -1);
+        EXPECT_FALSE(fs::exists(fs::symlink_status(temp_folder / "data")));
+        EXPECT_NE(store.m_strFailure.to_utf8().find(std::strerror(c.error)), std::string::npos)
+            << store.m_strFailure.to_utf8();
+
+        // The next try writes the lesson whole.
+        store.Extract(6);
+        wait_for_worker(store);
+        Completion again = take_completion();
+        EXPECT_EQ(again.complete, 1u);
+        EXPECT_EQ(read_all(temp_folder / "data"), lessons_[6].bytes);
+        _close(again.fd);
+        store.Cancel();
+    }
+}
+
+TEST_F(ExtractionTest, AFileSizeLimitFailsTheExtractionInsteadOfEndingTheProgram)
+{
+    install(sixteen_lessons(9, 3 * CResDecode::kPieceSize));
+    // The limit is set in a child process of its own: past it, a write must fail, not kill.
+    testing::FLAGS_gtest_death_test_style = "threadsafe";
+    auto extract_under_limit = [&] {
+        rlimit limit {};
+        getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = CResDecode::kPieceSize + 100;
+        setrlimit(RLIMIT_FSIZE, &limit);
+        CResDecode store(&owner);
+        store.LoadIndex();
+        store.Extract(9);
+        wait_for_worker(store);
+        const Completion done = take_completion();
+        const bool left = fs::exists(fs::symlink_status(temp_folder / "data"));
+        std::fprintf(stderr, "posted %d complete %d fd %d left %d: %s\n", done.posted,
+            static_cast<int>(done.complete), done.fd, left, store.m_strFailure.to_utf8().c_str());
+        fs::remove_all(root);
+        std::_Exit(0);
+    };
+    EXPECT_EXIT(extract_under_limit(), testing::ExitedWithCode(0),
+        "posted 1 complete 0 fd -1 left 0: writing .*/data failed: File too large");
+}
+
+TEST_F(ExtractionTest, TwoCopiesWithoutTheGuardNeverShareTheirLessonFile)
+{
+    install(sixteen_lessons(3, 2 * CResDecode::kPieceSize));
+    // The lock's place in the lasting folder is taken by a folder.
+    const fs::path runtime = root / "runtime";
+    const fs::path lasting = runtime / ("tovanel-" + std::to_string(geteuid()));
+    fs::create_directories(lasting / "Guard.lock");
+    chmod(runtime.c_str(), 0700);
+    chmod(lasting.c_str(), 0700);
+    ScopedEnvironment env({ { "XDG_RUNTIME_DIR", runtime.string() }, { "TMPDIR", root.string() } });
+    platform::set_temp_path_for_testing(platform::TempPathMode::Private);
+
+    // Each copy starts as the program does, then asks for its lesson; the first copy's file is
+    // still waiting for its player when the second copy writes its own.
+    struct Copy {
+        int lesson;
+        std::unique_ptr<CResDecode> store;
+        Completion done;
+    };
+    Copy copies[] = { { 3, nullptr, {} }, { 12, nullptr, {} } };
+    for (Copy& copy : copies) {
+        platform::forget_process_folders_for_testing();
+        ASSERT_EQ(CreateMutexW(nullptr, FALSE, L"Guard"), nullptr);
+        copy.store = std::make_unique<CResDecode>(&owner);
+        ASSERT_TRUE(copy.store->LoadIndex());
+        ASSERT_FALSE(copy.store->Extract(copy.lesson).IsEmpty());
+        wait_for_worker(*copy.store);
+        copy.done = take_completion();
+        ASSERT_EQ(copy.done.complete, 1u) << copy.store->m_strFailure.to_utf8();
+    }
+    const std::string first = copies[0].store->m_strFilePath.to_utf8();
+    const std::string second = copies[1].store->m_strFilePath.to_utf8();
+    EXPECT_NE(first, second);
+    for (const Copy& copy : copies) {
+        const fs::path path = copy.store->m_strFilePath.to_utf8();
+        EXPECT_EQ(path.parent_path().parent_path(), runtime) << "a folder of the copy's own";
+        EXPECT_NE(path.parent_path(), lasting);
+        EXPECT_EQ(read_all(path), lessons_[static_cast<std::size_t>(copy.lesson)].bytes);
+    }
+    EXPECT_FALSE(fs::exists(fs::symlink_status(lasting / "data")));
+    EXPECT_TRUE(fs::is_directory(lasting / "Guard.lock"));
+    for (Copy& copy : copies) {
+        _close(copy.done.fd);
+        copy.store->Cancel();
+    }
+    platform::forget_process_folders_for_testing();
 }

@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
+#include <cstring>
 #include <string>
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace {
 
@@ -105,4 +108,61 @@ TEST_F(XmlFactoryTest, MalformedDocumentKeepsWhatWasParsedAndLoadingAgainReplace
     int x = 0;
     EXPECT_TRUE(CXmlFactory::GetIntAttribute(root->FirstChildElement(), L"x", x));
     EXPECT_EQ(x, 1);
+}
+
+namespace {
+
+// A buffer whose last byte is the last readable one: the page after it may not be touched.
+class GuardedText {
+public:
+    explicit GuardedText(const std::string& text, std::size_t padding)
+    {
+        const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+        const std::size_t size = text.size() + padding;
+        m_pages = ((size + page - 1) / page) * page;
+        m_base = mmap(
+            nullptr, m_pages + page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (m_base == MAP_FAILED)
+            return;
+        mprotect(static_cast<char*>(m_base) + m_pages, page, PROT_NONE);
+        m_text = static_cast<char*>(m_base) + m_pages - size;
+        std::memcpy(m_text, text.data(), text.size());
+        std::memset(m_text + text.size(), 0, padding);
+    }
+    ~GuardedText()
+    {
+        if (m_base != MAP_FAILED)
+            munmap(m_base, m_pages + static_cast<std::size_t>(sysconf(_SC_PAGESIZE)));
+    }
+    GuardedText(const GuardedText&) = delete;
+    GuardedText& operator=(const GuardedText&) = delete;
+
+    const char* text() const { return m_text; }
+
+private:
+    void* m_base { MAP_FAILED };
+    std::size_t m_pages { 0 };
+    char* m_text { nullptr };
+};
+
+} // namespace
+
+TEST_F(XmlFactoryTest, TextEndingInsideACharacterIsNeverReadPastItsPadding)
+{
+    // Every place a damaged catalogue can end, cut inside characters of each length.
+    const std::string head = kBom + "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<LessonSet>";
+    const char* const places[] = { "<Lesson title=\"", "<Lesson title=\"\xE7\xAC\xAC", "<Les",
+        "<!-- ", "<Lesson>", "<Lesson a=\"1\"/>", "<![CDATA[", "&#x" };
+    const char* const cuts[]
+        = { "\xC3", "\xE7", "\xE7\xAC", "\xF0", "\xF0\x9F", "\xF0\x9F\x98", "\xEF", "\xEF\xBB" };
+    for (const char* place : places) {
+        for (const char* cut : cuts) {
+            SCOPED_TRACE(testing::Message() << place << " + " << testing::PrintToString(cut));
+            GuardedText text(head + place + cut, CXmlFactory::kParsePadding);
+            ASSERT_NE(text.text(), nullptr);
+            TiXmlDocument document;
+            document.Parse(text.text(), nullptr, TIXML_ENCODING_UNKNOWN); // never faults
+            EXPECT_TRUE(document.Error());
+        }
+    }
 }

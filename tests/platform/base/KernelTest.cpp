@@ -1,5 +1,6 @@
 // Files with emulated exclusive sharing, folders, the temporary folder, threads and the named
 // mutex.
+#include "ScopedEnvironment.h"
 #include "platform/base/CString.h"
 #include "platform/base/WinError.h"
 #include "platform/kernel/File.h"
@@ -12,6 +13,8 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <sys/stat.h>
@@ -33,6 +36,7 @@ struct KernelTest : ::testing::Test {
     {
         platform::set_temp_path_for_testing(platform::TempPathMode::Private);
         platform::set_write_hook_for_testing({});
+        platform::forget_process_folders_for_testing();
         fs::remove_all(root);
     }
     CString path(const char* name) const { return CString::from_utf8((root / name).string()); }
@@ -125,52 +129,105 @@ TEST_F(KernelTest, TempPathModesAndBufferSize)
 
 namespace {
 
-// Sets XDG_RUNTIME_DIR and TMPDIR for one test and puts them back.
-class TempEnvironment {
+// The private runtime folder (or none) and TMPDIR of one test.
+class TempEnvironment : public ScopedEnvironment {
 public:
     TempEnvironment(const char* runtime, const std::string& tmp)
+        : ScopedEnvironment(
+            { { "XDG_RUNTIME_DIR", runtime ? std::optional<std::string>(runtime) : std::nullopt },
+                { "TMPDIR", tmp } })
     {
-        for (const char* name : { "XDG_RUNTIME_DIR", "TMPDIR" }) {
-            const char* value = std::getenv(name);
-            m_saved.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
-        }
-        if (runtime)
-            setenv("XDG_RUNTIME_DIR", runtime, 1);
-        else
-            unsetenv("XDG_RUNTIME_DIR");
-        setenv("TMPDIR", tmp.c_str(), 1);
     }
-    ~TempEnvironment()
-    {
-        for (const auto& [name, value] : m_saved) {
-            if (value)
-                setenv(name.c_str(), value->c_str(), 1);
-            else
-                unsetenv(name.c_str());
-        }
-    }
-    TempEnvironment(const TempEnvironment&) = delete;
-    TempEnvironment& operator=(const TempEnvironment&) = delete;
-
-private:
-    std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;
 };
 
-bool is_private_folder(const std::string& folder)
+// The folder GetTempPathW reports, without its trailing '/'.
+std::string reported_folder()
 {
-    struct stat st { };
-    return lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid()
-        && (st.st_mode & 077) == 0;
+    WCHAR buffer[MAX_PATH];
+    const DWORD n = GetTempPathW(MAX_PATH, buffer);
+    if (n == 0 || n >= MAX_PATH)
+        return {};
+    std::string folder = CString(buffer).to_utf8();
+    folder.pop_back();
+    return folder;
+}
+
+std::string user_folder_name()
+{
+    return "tovanel-" + std::to_string(geteuid());
+}
+
+// Whether `folder` is a folder of this run's own in `base`: "tovanel-<uid>-XXXXXX", private,
+// recording this process.
+bool is_run_folder_in(const std::string& folder, const fs::path& base)
+{
+    const std::string prefix = (base / user_folder_name()).string() + "-";
+    if (folder.size() != prefix.size() + 6 || folder.compare(0, prefix.size(), prefix) != 0)
+        return false;
+    std::ifstream record(folder + "/run");
+    long pid = 0;
+    return platform::is_private_folder(folder) && (record >> pid) && pid == getpid();
 }
 
 } // namespace
+
+TEST_F(KernelTest, TheFolderCheckAcceptsOnlyAFolderOfTheUserThatNobodyElseCanReach)
+{
+    struct Case {
+        const char* name;
+        mode_t mode;
+        bool accepted;
+    };
+    // One row for each permission another user could use, and some together.
+    const Case cases[] = {
+        { "owner only", 0700, true },
+        { "owner read and search only", 0500, true },
+        { "group read", 0740, false },
+        { "group write", 0720, false },
+        { "group search", 0710, false },
+        { "others read", 0704, false },
+        { "others write", 0702, false },
+        { "others search", 0701, false },
+        { "others everything", 0707, false },
+        { "group everything", 0770, false },
+        { "group read and search", 0750, false },
+        { "everybody", 0777, false },
+        { "sticky and shared", 01777, false },
+    };
+    const fs::path folder = root / "folder";
+    fs::create_directory(folder);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(chmod(folder.c_str(), c.mode), 0);
+        EXPECT_EQ(platform::is_private_folder(folder.string()), c.accepted);
+        EXPECT_FALSE(platform::is_private_folder(folder.string(), geteuid() + 1))
+            << "a folder of another user is never accepted";
+    }
+    chmod(folder.c_str(), 0700);
+
+    // Another owner for real, where this test may give a folder away.
+    const fs::path foreign = root / "foreign";
+    fs::create_directory(foreign);
+    chmod(foreign.c_str(), 0700);
+    if (geteuid() == 0 && chown(foreign.c_str(), 12345, 12345) == 0) {
+        EXPECT_FALSE(platform::is_private_folder(foreign.string()));
+        EXPECT_TRUE(platform::is_private_folder(foreign.string(), 12345));
+    }
+
+    fs::create_directory_symlink(folder, root / "link");
+    EXPECT_FALSE(platform::is_private_folder((root / "link").string())) << "a link to one";
+    std::ofstream(root / "file") << "x";
+    chmod((root / "file").c_str(), 0600);
+    EXPECT_FALSE(platform::is_private_folder((root / "file").string())) << "a file";
+    EXPECT_FALSE(platform::is_private_folder((root / "missing").string()));
+}
 
 TEST_F(KernelTest, AFolderOthersCanReachIsRefusedForOneOfOurOwn)
 {
     fs::create_directory(root / "tmp");
     fs::create_directory(root / "runtime", root);
     chmod((root / "runtime").c_str(), 0700);
-    const std::string usual = (root / "tmp").string() + "/tovanel-" + std::to_string(geteuid());
+    const std::string usual = (root / "tmp" / user_folder_name()).string();
     struct Case {
         const char* name;
         void (*plant)(const std::string& usual, const fs::path& root);
@@ -192,44 +249,86 @@ TEST_F(KernelTest, AFolderOthersCanReachIsRefusedForOneOfOurOwn)
     for (const Case& c : cases) {
         for (bool with_runtime : { false, true }) {
             SCOPED_TRACE(testing::Message() << c.name << ", runtime folder " << with_runtime);
+            platform::forget_process_folders_for_testing();
             fs::remove_all(root / "tmp");
             fs::create_directory(root / "tmp");
             c.plant(usual, root);
             // A runtime folder is private, so its own usual folder is fine: make it refused too.
-            const std::string runtime_usual
-                = (root / "runtime").string() + "/tovanel-" + std::to_string(geteuid());
+            const std::string runtime_usual = (root / "runtime" / user_folder_name()).string();
             fs::remove_all(runtime_usual);
             if (with_runtime)
                 fs::create_directory_symlink(root, runtime_usual);
+            std::ofstream(root / "runtime" / "data") << "the user's own";
             TempEnvironment env(
                 with_runtime ? (root / "runtime").c_str() : nullptr, (root / "tmp").string());
 
-            WCHAR buffer[MAX_PATH];
-            const DWORD n = GetTempPathW(MAX_PATH, buffer);
-            ASSERT_GT(n, 0u) << "lessons still have a folder";
-            std::string folder = CString(buffer).to_utf8();
-            folder.pop_back();
-            EXPECT_NE(folder, usual);
-            EXPECT_TRUE(is_private_folder(folder));
-            if (with_runtime) {
-                EXPECT_EQ(folder, (root / "runtime").string());
-            }
-            EXPECT_EQ(GetTempPathW(MAX_PATH, buffer), n) << "the same folder every time";
+            const std::string folder = reported_folder();
+            ASSERT_FALSE(folder.empty()) << "lessons still have a folder";
+            EXPECT_TRUE(is_run_folder_in(folder, with_runtime ? root / "runtime" : root / "tmp"))
+                << folder << ": a fresh folder of the run's own, never the shared one itself";
+            EXPECT_EQ(reported_folder(), folder) << "the same folder every time";
 
-            // The single-instance lock lives only where every copy finds it.
+            // The single-instance lock lives only where every copy finds it: there is no such
+            // place, and no shared folder stands in for it.
             HANDLE first = CreateMutexW(nullptr, FALSE, L"KernelTestMutex");
-            if (with_runtime) {
-                ASSERT_NE(first, nullptr);
-                EXPECT_TRUE(fs::exists(root / "runtime" / "KernelTestMutex.lock"));
-                HANDLE second = CreateMutexW(nullptr, FALSE, L"KernelTestMutex");
-                EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
-                CloseHandle(second);
-                CloseHandle(first);
-            } else {
-                EXPECT_EQ(first, nullptr);
-                EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
-            }
+            EXPECT_EQ(first, nullptr);
+            EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+            EXPECT_NE(platform::lock_problem().find("not this user's alone"), std::string::npos)
+                << platform::lock_problem();
             EXPECT_FALSE(fs::exists(root / "KernelTestMutex.lock")) << "never through the link";
+            EXPECT_FALSE(fs::exists(root / "runtime" / "KernelTestMutex.lock"));
+            std::ifstream kept(root / "runtime" / "data");
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "the user's own");
+        }
+    }
+}
+
+TEST_F(KernelTest, ACopyWhoseLockHasNoPlaceUsesAFolderOfItsOwnAndSaysWhy)
+{
+    fs::create_directory(root / "runtime");
+    chmod((root / "runtime").c_str(), 0700);
+    const fs::path lasting = root / "runtime" / user_folder_name();
+    const fs::path lock = lasting / "KernelTestMutex.lock";
+    std::ofstream(root / "precious") << "the user's";
+    struct Case {
+        const char* name;
+        std::function<void()> plant;
+        const char* said;
+    };
+    const Case cases[] = {
+        { "a folder",
+            [&] {
+                fs::create_directories(lock);
+                std::ofstream(lock / "inside") << "kept";
+            },
+            "is a folder" },
+        { "a link", [&] { fs::create_symlink(root / "precious", lock); }, "is a link" },
+        { "a pipe", [&] { ASSERT_EQ(mkfifo(lock.c_str(), 0600), 0); }, "not a plain file" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(lasting);
+        fs::create_directory(lasting);
+        chmod(lasting.c_str(), 0700);
+        c.plant();
+        TempEnvironment env((root / "runtime").c_str(), (root / "tmp").string());
+
+        // Two copies, one after the other in this process, each as it starts.
+        std::vector<std::string> folders;
+        for (int copy = 0; copy < 2; ++copy) {
+            platform::forget_process_folders_for_testing();
+            EXPECT_EQ(reported_folder(), lasting.string()) << "before the guard is asked for";
+            EXPECT_EQ(CreateMutexW(nullptr, FALSE, L"KernelTestMutex"), nullptr);
+            EXPECT_NE(platform::lock_problem().find(c.said), std::string::npos)
+                << platform::lock_problem();
+            folders.push_back(reported_folder());
+            EXPECT_TRUE(is_run_folder_in(folders.back(), root / "runtime")) << folders.back();
+        }
+        EXPECT_NE(folders[0], folders[1]) << "no two copies share their lesson file";
+        std::ifstream precious(root / "precious");
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(precious), {}), "the user's");
+        if (fs::is_directory(fs::symlink_status(lock))) {
+            EXPECT_TRUE(fs::exists(lock / "inside"));
         }
     }
 }
