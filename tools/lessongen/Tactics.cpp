@@ -27,12 +27,24 @@ namespace {
         }
     }
 
-    // The liberties of the chains of `color` next to the group that have at most `most` of them.
+    // The liberties of the chains of `color` that have at most `most` of them and touch the group
+    // (or, when `wide`, one of its liberties: a net's stones).
     std::vector<BoardPoint> short_chain_liberties(
-        const GoBoard& board, BoardPoint group, Stone color, size_t most)
+        const GoBoard& board, BoardPoint group, Stone color, size_t most, bool wide)
     {
+        auto chains = neighbour_chains(board, group, color);
+        for (auto liberty : wide ? board.liberties(group) : std::vector<BoardPoint> {}) {
+            for_each_neighbour(board.size(), liberty, [&](BoardPoint next) {
+                if (board.at(next) != color)
+                    return;
+                auto chain = board.group(next);
+                auto first = *std::min_element(chain.begin(), chain.end());
+                if (std::find(chains.begin(), chains.end(), first) == chains.end())
+                    chains.push_back(first);
+            });
+        }
         std::vector<BoardPoint> result;
-        for (auto chain : neighbour_chains(board, group, color)) {
+        for (auto chain : chains) {
             auto liberties = board.liberties(chain);
             if (liberties.size() <= most)
                 add_new(result, liberties);
@@ -42,8 +54,9 @@ namespace {
 
     // The chase of the group at `group`: the attacker wins when it leaves the board, the
     // defender when it has three liberties. The attacker plays on the group's liberties; the
-    // defender extends and captures a chasing chain in atari. In a `fight` the attacker may
-    // also save a chasing chain in atari and the defender may atari a chasing chain.
+    // defender extends and captures a chasing chain in atari. In a `fight` the chasing chains
+    // include those next to the group's liberties (a net), the attacker may also save one in
+    // atari and the defender may atari one.
     Judgement read_chase(const GoBoard& board, BoardPoint group, Stone first, bool fight)
     {
         Stone owner = board.at(group);
@@ -58,9 +71,10 @@ namespace {
             [group, attacker, fight](const GoBoard& now, Stone to_move) {
                 auto moves = now.liberties(group);
                 if (to_move != attacker)
-                    add_new(moves, short_chain_liberties(now, group, attacker, fight ? 2 : 1));
+                    add_new(
+                        moves, short_chain_liberties(now, group, attacker, fight ? 2 : 1, fight));
                 else if (fight)
-                    add_new(moves, short_chain_liberties(now, group, attacker, 1));
+                    add_new(moves, short_chain_liberties(now, group, attacker, 1, true));
                 return moves;
             },
             false, reading_budget);

@@ -16,8 +16,9 @@ Judgement ladder_captures(const GoBoard& board, BoardPoint group);
 
 // Can the group at `group` be captured when `first` moves first? Read as a chase: the attacker
 // plays on the group's liberties or saves a chasing chain in atari; the defender extends,
-// captures a chasing chain in atari or ataris one with two liberties; the group escapes on
-// reaching three liberties. (A net is judged by playing its first move and reading the chase.)
+// captures a chasing chain in atari or ataris one with two liberties (a chasing chain touches
+// the group or one of its liberties); the group escapes on reaching three liberties. (A net is
+// judged by playing its first move and reading the chase.)
 Judgement captures_in_play(const GoBoard& board, BoardPoint group, Stone first);
 
 enum class Goal { Kill, Save };
