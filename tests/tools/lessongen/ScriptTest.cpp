@@ -280,21 +280,26 @@ TEST(Script, AMoveShowsTheCaptionWrittenForIt)
         std::vector<int> late; // per beat: the move shown before its own caption (0: none)
     };
     const Case cases[] = {
+        // The caption after the move comes with it.
         { "say A\nwait 1\nplay B e5\nsay B\nwait 2\n", { "A", "B", "B" }, { 0, 0, 0 } },
+        // A caption written right before the move shows with it first.
         { "say A\nplay B e5\nsay B\nwait 2\n", { "A", "B" }, { 0, 0 } },
+        // A caption followed at once by a move leads that move.
         { "say A\nwait 1\nplay B e5\nsay B\nplay W e6\nwait 1\n", { "A", "A", "B", "B" },
             { 0, 0, 0, 0 } },
+        // A sequence of moves: the last one takes the caption after it.
         { "say A\nwait 1\nplay B e5\nplay W e6\nsay B\nwait 1\n", { "A", "A", "B", "B" },
             { 0, 0, 0, 0 } },
         // The prey stays a moment with the capturing stone: both show the move's caption.
         { "setup B e5\nsetup W e6 d5 f5\nsay A\nwait 1\nplay W e4 capture e5\nsay B\nwait 1\n",
             { "A", "B", "B", "B" }, { 0, 0, 0, 0 } },
-        // Its caption only after a wait: the move stood under the older one (the first move
-        // here has none of its own: the next move came first).
+        // Its caption only after a wait: the move stood under the older one meanwhile.
         { "say A\nwait 1\nplay B e5\nwait 1\nsay B\nwait 1\n", { "A", "A", "A", "B" },
             { 0, 6, 6, 0 } },
+        // Not when that caption leads the next move.
         { "say A\nwait 1\nplay B e5\nwait 1\nsay B\nplay W e6\nwait 1\n",
             { "A", "A", "A", "B", "B" }, { 0, 0, 0, 0, 0 } },
+        // The first move has no caption of its own (the next move came first); the second has.
         { "say A\nwait 1\nplay B e5\nwait 1\nplay W e6\nwait 1\nsay B\nwait 1\n",
             { "A", "A", "A", "A", "A", "B" }, { 0, 0, 0, 8, 8, 0 } },
         // A forbidden move is a move too.
