@@ -16,6 +16,8 @@ namespace {
     // positions one reading may visit.
     constexpr int longest_chase = 120;
     constexpr long reading_budget = 100'000;
+    // Positions all the readings of one `only` question may visit together.
+    constexpr long question_budget = 1'000'000;
     // The other moves tried for an open group: empty points this many steps from its stones.
     constexpr int region_steps = 2;
 
@@ -57,7 +59,8 @@ namespace {
     // defender extends and captures a chasing chain in atari. In a `fight` the chasing chains
     // include those next to the group's liberties (a net), the attacker may also save one in
     // atari and the defender may atari one.
-    Judgement read_chase(const GoBoard& board, BoardPoint group, Stone first, bool fight)
+    Judgement read_chase(
+        const GoBoard& board, BoardPoint group, Stone first, bool fight, long* shared_budget)
     {
         Stone owner = board.at(group);
         Stone attacker = opponent(owner);
@@ -77,7 +80,7 @@ namespace {
                     add_new(moves, short_chain_liberties(now, group, attacker, 1, true));
                 return moves;
             },
-            false, reading_budget);
+            false, reading_budget, shared_budget);
         return search.run(board, first, longest_chase);
     }
 
@@ -111,18 +114,19 @@ Judgement ladder_captures(const GoBoard& board, BoardPoint group)
         return { Verdict::Unknown,
             "the group has " + std::to_string(liberties)
                 + " liberties; a ladder starts from one or two" };
-    auto judged = read_chase(board, group, liberties == 1 ? owner : opponent(owner), false);
+    auto judged
+        = read_chase(board, group, liberties == 1 ? owner : opponent(owner), false, nullptr);
     if (judged.verdict == Verdict::Unknown)
         judged.why = "the ladder is too long or too branched for the engine to read";
     return judged;
 }
 
-Judgement captures_in_play(const GoBoard& board, BoardPoint group, Stone first)
+Judgement captures_in_play(const GoBoard& board, BoardPoint group, Stone first, long* shared_budget)
 {
     Stone owner = board.at(group);
     if (owner == Stone::Empty)
         return { Verdict::Unknown, "there is no stone" };
-    return read_chase(board, group, first, true);
+    return read_chase(board, group, first, true, shared_budget);
 }
 
 OnlyAnswer only_answer(
@@ -137,6 +141,7 @@ OnlyAnswer only_answer(
                                : "a group is saved by its owner's move" };
     auto space = small_eye_space(board, group);
     bool enclosed = !space.empty();
+    long budget = question_budget;
     // Does `move` reach the goal? Unknown when the reader cannot tell.
     auto reaches = [&](BoardPoint move) -> Judgement {
         GoBoard next = board;
@@ -145,8 +150,8 @@ OnlyAnswer only_answer(
         if (next.at(group) != owner)
             return { goal == Goal::Kill ? Verdict::Yes : Verdict::No, {} };
         Stone reply = opponent(color);
-        auto captured
-            = enclosed ? can_capture(next, group, reply) : captures_in_play(next, group, reply);
+        auto captured = enclosed ? can_capture(next, group, reply, &budget)
+                                 : captures_in_play(next, group, reply, &budget);
         if (captured.verdict == Verdict::Unknown)
             return captured;
         bool killed = captured.verdict == Verdict::Yes;
