@@ -68,7 +68,6 @@ namespace {
         bool read_seconds(const std::string& word, int& frames);
         void snapshot_board();
         void hold(int frames);
-        void push_beat(const SceneState& state, int frames);
         void moved(size_t first_beat, std::optional<BoardPoint> cross);
         enum class Next { Wait, Move, Other }; // what ends a move's words
         void settle_move(Next next);
@@ -366,16 +365,12 @@ namespace {
         }
     }
 
+    // A beat that holds what is shown now (`wait`).
     void ScriptParser::hold(int frames)
     {
-        push_beat(m_state, frames);
-    }
-
-    void ScriptParser::push_beat(const SceneState& state, int frames)
-    {
         if (m_question)
-            note_answer_shown(state);
-        m_scene->beats.push_back({ state, frames, m_line, 0 });
+            note_answer_shown(m_state);
+        m_scene->beats.push_back({ m_state, frames, m_line, 0 });
         m_caption_fresh = false;
         m_after_move = false;
     }
@@ -390,8 +385,8 @@ namespace {
         m_move_words = MoveWords { first_beat, m_line, cross, false, false, in_sequence, 0 };
     }
 
-    // The words and signs written after a move so far join its beats. `waiting`: a `wait` ends
-    // them, and a caption after it may still be the move's own.
+    // The words and signs written after a move so far join its beats, ended by `next`. After a
+    // `wait` a caption may still be the move's own (a late one), unless it leads the next move.
     void ScriptParser::settle_move(Next next)
     {
         if (!m_move_words)
