@@ -2,13 +2,16 @@
 #include "Script.h"
 
 #include "LifeAndDeath.h"
+#include "Tactics.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <set>
 #include <sstream>
+#include <utility>
 
 namespace lessongen {
 
@@ -35,15 +38,7 @@ namespace {
 
     std::string join_points(const std::vector<BoardPoint>& points, int size)
     {
-        if (points.empty())
-            return "nothing";
-        std::string text;
-        for (auto point : points) {
-            if (!text.empty())
-                text += ' ';
-            text += point_name(point, size);
-        }
-        return text;
+        return points.empty() ? "nothing" : point_names(points, size);
     }
 
     class ScriptParser {
@@ -73,6 +68,11 @@ namespace {
         bool read_seconds(const std::string& word, int& frames);
         void snapshot_board();
         void hold(int frames);
+        void moved(size_t first_beat, std::optional<BoardPoint> cross);
+        enum class Next { Wait, Move, Other }; // what ends a move's words
+        void settle_move(Next next);
+        void note_number_gaps();
+        void note_answer_shown(const SceneState& state);
 
         bool command_board(const std::vector<std::string>& words);
         bool command_setup(const std::vector<std::string>& words);
@@ -85,12 +85,22 @@ namespace {
         bool command_arrow(const std::vector<std::string>& words);
         bool command_check(const std::vector<std::string>& words);
         bool check_liberties(const std::vector<std::string>& words);
+        bool check_atari(const std::vector<std::string>& words);
+        bool check_ladder(const std::vector<std::string>& words);
+        bool check_only(const std::vector<std::string>& words);
         bool check_captures(const std::vector<std::string>& words);
         bool check_forbidden(const std::vector<std::string>& words);
         bool check_life(const std::vector<std::string>& words);
         bool check_race(const std::vector<std::string>& words);
         bool read_group(const std::string& word, BoardPoint& point);
         std::string name(BoardPoint point) const { return point_name(point, m_board->size()); }
+        // "the group has 2 liberties (c1 e2)"
+        std::string count(const std::vector<BoardPoint>& liberties) const
+        {
+            return "the group has " + std::to_string(liberties.size())
+                + (liberties.size() == 1 ? " liberty (" : " liberties (")
+                + join_points(liberties, m_board->size()) + ")";
+        }
 
         std::string m_name;
         std::string& m_error;
@@ -100,6 +110,25 @@ namespace {
         SceneState m_state;
         std::optional<GoBoard> m_board;
         int m_pace_frames { 18 };
+        // Whether the caption was written after the last beat (it has not been shown yet).
+        bool m_caption_fresh { false };
+        // A move shown under a caption from an earlier beat. The words and signs written after it,
+        // up to the next `wait`, move or board change, are shown with it, unless a caption among
+        // them leads the next move (a move follows it at once). If the move's own caption comes
+        // only after a `wait`, the move stood under the older caption meanwhile.
+        struct MoveWords {
+            size_t first_beat { 0 };
+            int line { 0 };
+            std::optional<BoardPoint> cross; // a forbidden move's cross, on its beats
+            bool said { false }; // a caption followed the move
+            bool waited { false }; // a `wait` came before any caption
+            bool in_sequence { false }; // it follows another move at once: the caption covers both
+            size_t late_caption_end { 0 }; // the beats before a caption that came after a `wait`
+        };
+        std::optional<MoveWords> m_move_words;
+        bool m_after_move { false }; // the last beat was a move's
+        // The answer of the problem a `check only` has just claimed, and the check's line.
+        std::optional<std::pair<BoardPoint, int>> m_question;
     };
 
     std::optional<LessonScript> ScriptParser::parse(const std::string& text)
@@ -120,6 +149,8 @@ namespace {
             if (!handle(words[0], words, rest))
                 return std::nullopt;
         }
+        settle_move(Next::Other);
+        note_number_gaps();
         if (m_script.lesson_number == 0) {
             m_line = 1;
             fail("the script does not say which lesson it is (`lesson N`)");
@@ -142,6 +173,16 @@ namespace {
             if (words.size() != 2 || (m_script.lesson_number = std::atoi(words[1].c_str())) <= 0)
                 return fail("`lesson` needs a lesson number");
             return true;
+        }
+        // Every command that ends a beat or changes the stones ends a move's words first.
+        static const std::set<std::string> ends_words { "wait", "play", "forbid", "setup", "remove",
+            "clear", "board", "noboard", "verse", "point", "gap" };
+        if (ends_words.contains(keyword)) {
+            bool move = keyword == "play" || keyword == "forbid";
+            settle_move(keyword == "wait" ? Next::Wait : move ? Next::Move : Next::Other);
+            m_after_move = m_after_move && move;
+            if (keyword != "wait")
+                m_question.reset(); // the problem is answered, or left, before it is asked
         }
         if (keyword == "point" || keyword == "gap")
             return begin_scene(keyword == "point" ? SceneKind::Point : SceneKind::Gap, rest);
@@ -182,11 +223,20 @@ namespace {
         }
         if (keyword == "noboard") {
             m_board.reset();
-            m_state = SceneState { 0, {}, {}, {}, m_state.caption, m_state.banner, m_state.verse };
+            m_state = SceneState { 0, {}, {}, {}, m_state.caption, m_state.banner, m_state.verse,
+                m_state.caption_line, std::nullopt };
             return true;
         }
         if (keyword == "say") {
             m_state.caption = rest;
+            m_state.caption_line = m_line;
+            m_caption_fresh = true;
+            if (m_move_words && m_move_words->waited) {
+                if (m_move_words->late_caption_end == 0)
+                    m_move_words->late_caption_end = m_scene->beats.size();
+            } else if (m_move_words) {
+                m_move_words->said = true;
+            }
             return true;
         }
         if (keyword == "banner") {
@@ -198,8 +248,10 @@ namespace {
                 return fail("`verse` needs a line of text");
             if (m_state.verse.size() >= 8)
                 return fail("a song shows at most eight lines");
-            if (m_state.verse.empty())
+            if (m_state.verse.empty()) {
                 m_state.caption.clear(); // the song's lines replace its introduction
+                m_state.caption_line = 0;
+            }
             m_state.verse.push_back(rest);
             return true;
         }
@@ -228,6 +280,7 @@ namespace {
         m_state = {};
         m_board.reset();
         m_pace_frames = 18;
+        m_caption_fresh = false;
         return true;
     }
 
@@ -312,9 +365,100 @@ namespace {
         }
     }
 
+    // A beat that holds what is shown now (`wait`).
     void ScriptParser::hold(int frames)
     {
-        m_scene->beats.push_back({ m_state, frames, m_line });
+        if (m_question)
+            note_answer_shown(m_state);
+        m_scene->beats.push_back({ m_state, frames, m_line, 0 });
+        m_caption_fresh = false;
+        m_after_move = false;
+    }
+
+    // A move has just added its beats from `first_beat` on. Under a caption written for it (since
+    // the last beat) it stays as it is; under an older one it takes the words written after it.
+    void ScriptParser::moved(size_t first_beat, std::optional<BoardPoint> cross)
+    {
+        bool in_sequence = std::exchange(m_after_move, true);
+        if (m_caption_fresh || first_beat >= m_scene->beats.size())
+            return;
+        m_move_words = MoveWords { first_beat, m_line, cross, false, false, in_sequence, 0 };
+    }
+
+    // The words and signs written after a move so far join its beats, ended by `next`. After a
+    // `wait` a caption may still be the move's own (a late one), unless it leads the next move.
+    void ScriptParser::settle_move(Next next)
+    {
+        if (!m_move_words)
+            return;
+        auto& words = *m_move_words;
+        if (words.waited) {
+            // A caption after the wait is the move's own, unless it leads the next move.
+            if (words.late_caption_end > 0 && next != Next::Move) {
+                for (size_t i = words.first_beat; i < words.late_caption_end; ++i)
+                    m_scene->beats[i].move_before_its_caption = words.line;
+            }
+            if (next != Next::Wait || words.late_caption_end > 0)
+                m_move_words.reset();
+            return;
+        }
+        if (next == Next::Move && words.said) {
+            m_move_words.reset(); // the caption leads the next move: it shows with that one
+            return;
+        }
+        for (size_t i = words.first_beat; i < m_scene->beats.size(); ++i) {
+            auto& state = m_scene->beats[i].state;
+            state.caption = m_state.caption;
+            state.caption_line = m_state.caption_line;
+            state.banner = m_state.banner;
+            state.marks = m_state.marks;
+            state.arrows = m_state.arrows;
+            if (words.cross)
+                state.marks[*words.cross] = { MarkKind::Cross, 0 };
+        }
+        m_caption_fresh = false;
+        if (next == Next::Wait && !words.said && !words.in_sequence)
+            words.waited = true;
+        else
+            m_move_words.reset();
+    }
+
+    // The beat that asks a problem (the first `wait` after its `check only`) shows no mark and no
+    // arrow on the answer.
+    void ScriptParser::note_answer_shown(const SceneState& state)
+    {
+        auto answer = m_question->first;
+        bool marked = state.marks.contains(answer)
+            || std::any_of(state.arrows.begin(), state.arrows.end(),
+                [&](const Arrow& arrow) { return arrow.to == answer || arrow.from == answer; });
+        if (marked)
+            m_script.findings.push_back({ FindingKind::AnswerShown, m_question->second,
+                "the answer " + name(answer) + " is marked while the problem is asked" });
+        m_question.reset();
+    }
+
+    // Move numbers shown together run without gaps (4 5 6, not 4 6).
+    void ScriptParser::note_number_gaps()
+    {
+        for (const auto& scene : m_script.scenes) {
+            int reported = 0;
+            for (const auto& beat : scene.beats) {
+                std::vector<int> numbers;
+                for (const auto& [point, mark] : beat.state.marks) {
+                    if (mark.kind == MarkKind::Number)
+                        numbers.push_back(mark.number);
+                }
+                std::sort(numbers.begin(), numbers.end());
+                for (size_t i = 1; i < numbers.size(); ++i) {
+                    if (numbers[i] == numbers[i - 1] + 1 || beat.line == reported)
+                        continue;
+                    m_script.findings.push_back({ FindingKind::MoveNumbers, beat.line,
+                        "move numbers skip from " + std::to_string(numbers[i - 1]) + " to "
+                            + std::to_string(numbers[i]) });
+                    reported = beat.line;
+                }
+            }
+        }
     }
 
     bool ScriptParser::command_board(const std::vector<std::string>& words)
@@ -376,6 +520,11 @@ namespace {
                 + join_points(result.captured, m_board->size()) + " but the script removes "
                 + join_points(listed, m_board->size()));
         m_board->play(*color, target[0]);
+        size_t first_beat = m_scene->beats.size();
+        // A mark on the point leaves it for the stone (a move number stays on it).
+        if (auto mark = m_state.marks.find(target[0]);
+            mark != m_state.marks.end() && mark->second.kind != MarkKind::Number)
+            m_state.marks.erase(mark);
         if (!result.captured.empty()) {
             // Show the capturing stone next to its prey for a moment, then take the prey off.
             auto before = m_state.stones;
@@ -383,12 +532,17 @@ namespace {
                 = *color;
             SceneState flash = m_state;
             flash.stones = before;
-            m_scene->beats.push_back({ flash, std::max(6, m_pace_frames / 2), m_line });
+            flash.new_stone = target[0];
+            m_scene->beats.push_back({ flash, std::max(6, m_pace_frames / 2), m_line, 0 });
         }
         for (auto stone : result.captured)
             m_state.marks.erase(stone);
         snapshot_board();
-        hold(m_pace_frames);
+        SceneState played = m_state;
+        played.new_stone = target[0];
+        m_scene->beats.push_back({ played, m_pace_frames, m_line, 0 });
+        moved(first_beat, std::nullopt);
+        m_caption_fresh = false;
         return true;
     }
 
@@ -410,8 +564,13 @@ namespace {
         shown.stones[static_cast<size_t>(target[0].row * m_board->size() + target[0].column)]
             = *color;
         shown.marks[target[0]] = { MarkKind::Cross, 0 };
-        m_scene->beats.push_back({ shown, m_pace_frames * 2, m_line });
-        hold(std::max(6, m_pace_frames / 2));
+        size_t first_beat = m_scene->beats.size();
+        m_scene->beats.push_back({ shown, m_pace_frames * 2, m_line, 0 });
+        // Taken back, the stone leaves its cross on the point for a moment.
+        shown.stones = m_state.stones;
+        m_scene->beats.push_back({ shown, std::max(6, m_pace_frames / 2), m_line, 0 });
+        moved(first_beat, target[0]);
+        m_caption_fresh = false;
         return true;
     }
 
@@ -490,7 +649,8 @@ namespace {
         return true;
     }
 
-    // check libs|captures|forbidden|alive|dead|race ...: a claim about the board as it stands.
+    // check libs|atari|notatari|ladder|only|captures|forbidden|alive|dead|race ...: a claim
+    // about the board as it stands.
     bool ScriptParser::command_check(const std::vector<std::string>& words)
     {
         if (!need_board())
@@ -498,6 +658,12 @@ namespace {
         std::string kind = words.size() > 1 ? words[1] : "";
         if (kind == "libs")
             return check_liberties(words);
+        if (kind == "atari" || kind == "notatari")
+            return check_atari(words);
+        if (kind == "ladder")
+            return check_ladder(words);
+        if (kind == "only")
+            return check_only(words);
         if (kind == "captures")
             return check_captures(words);
         if (kind == "forbidden")
@@ -506,7 +672,8 @@ namespace {
             return check_life(words);
         if (kind == "race")
             return check_race(words);
-        return fail("`check` reads `check libs|captures|forbidden|alive|dead|race ...`");
+        return fail("`check` reads `check "
+                    "libs|atari|notatari|ladder|only|captures|forbidden|alive|dead|race ...`");
     }
 
     bool ScriptParser::read_group(const std::string& word, BoardPoint& point)
@@ -532,9 +699,65 @@ namespace {
         auto liberties = m_board->liberties(group);
         if (static_cast<int>(liberties.size()) == std::atoi(words[3].c_str()))
             return true;
-        return fail("check libs " + words[2] + " " + words[3] + " is wrong: the group has "
-            + std::to_string(liberties.size()) + " liberties ("
-            + join_points(liberties, m_board->size()) + ")");
+        return fail("check libs " + words[2] + " " + words[3] + " is wrong: " + count(liberties));
+    }
+
+    bool ScriptParser::check_atari(const std::vector<std::string>& words)
+    {
+        // atari: the group has exactly one liberty; notatari: it has two or more.
+        BoardPoint group;
+        if (words.size() != 3)
+            return fail("`check " + words[1] + "` reads `check " + words[1] + " e5`");
+        if (!read_group(words[2], group))
+            return false;
+        auto liberties = m_board->liberties(group);
+        if ((liberties.size() == 1) == (words[1] == "atari"))
+            return true;
+        return fail("check " + words[1] + " " + words[2] + " is wrong: " + count(liberties));
+    }
+
+    bool ScriptParser::check_ladder(const std::vector<std::string>& words)
+    {
+        BoardPoint group;
+        if (words.size() != 4 || (words[3] != "works" && words[3] != "fails"))
+            return fail("`check ladder` reads `check ladder e5 works|fails`");
+        if (!read_group(words[2], group))
+            return false;
+        auto judged = ladder_captures(*m_board, group);
+        std::string claim = "check ladder " + words[2] + " " + words[3];
+        if (judged.verdict == Verdict::Unknown)
+            return fail(claim + ": the engine cannot judge it: " + judged.why);
+        if ((judged.verdict == Verdict::Yes) == (words[3] == "works"))
+            return true;
+        return fail(claim + " is wrong: "
+            + (judged.verdict == Verdict::Yes ? "the ladder captures the group"
+                                              : "the group escapes the ladder"));
+    }
+
+    bool ScriptParser::check_only(const std::vector<std::string>& words)
+    {
+        // check only B e5 kills|saves c3
+        if (words.size() != 6 || (words[4] != "kills" && words[4] != "saves"))
+            return fail("`check only` reads `check only B e5 kills|saves c3`");
+        auto color = read_color(words[2]);
+        std::vector<BoardPoint> answer;
+        BoardPoint group;
+        if (!color || !read_points({ "check", words[3] }, 1, answer)
+            || !read_group(words[5], group))
+            return false;
+        if (m_board->at(answer[0]) != Stone::Empty)
+            return fail("check only: " + words[3] + " is not an empty point");
+        auto judged = only_answer(
+            *m_board, *color, answer[0], words[4] == "kills" ? Goal::Kill : Goal::Save, group);
+        std::string claim
+            = "check only " + words[2] + " " + words[3] + " " + words[4] + " " + words[5];
+        if (judged.verdict == Verdict::Yes) {
+            m_question = { answer[0], m_line };
+            return true;
+        }
+        if (judged.verdict == Verdict::Unknown)
+            return fail(claim + ": the engine cannot judge it: " + judged.why);
+        return fail(claim + " is wrong: " + judged.why);
     }
 
     bool ScriptParser::check_captures(const std::vector<std::string>& words)
@@ -583,13 +806,13 @@ namespace {
             return fail("`check " + words[1] + "` reads `check " + words[1] + " e5`");
         if (!read_group(words[2], group))
             return false;
-        Stone owner = m_board->at(group);
         bool alive = words[1] == "alive";
-        auto judged = can_capture(*m_board, group, alive ? opponent(owner) : owner);
+        auto judged
+            = alive ? lives(*m_board, group) : can_capture(*m_board, group, m_board->at(group));
         std::string claim = "check " + words[1] + " " + words[2];
         if (judged.verdict == Verdict::Unknown)
             return fail(claim + ": the engine cannot judge it: " + judged.why);
-        if ((judged.verdict == Verdict::Yes) != alive)
+        if (judged.verdict == Verdict::Yes)
             return true;
         return fail(claim + " is wrong: "
             + (alive ? "the group can be captured when the opponent moves first"

@@ -19,6 +19,27 @@ Outcome parse(const std::string& body)
     return { script.has_value(), error };
 }
 
+// A claim on a 9 x 9 board and the error it stops the build with (empty: the claim is right).
+struct Claim {
+    std::string body;
+    const char* error;
+};
+
+template<size_t N>
+void expect_claims(const Claim (&claims)[N])
+{
+    for (const auto& c : claims) {
+        auto outcome = parse(c.body + "wait 1\n");
+        SCOPED_TRACE(c.body);
+        if (*c.error == 0) {
+            EXPECT_TRUE(outcome.ok) << outcome.error;
+            continue;
+        }
+        EXPECT_FALSE(outcome.ok);
+        EXPECT_EQ(outcome.error.rfind(c.error, 0), 0u) << "got: " << outcome.error;
+    }
+}
+
 } // namespace
 
 TEST(Script, RejectsBadScenesWithFileLineAndReason)
@@ -95,8 +116,11 @@ TEST(Script, ForbiddenMoveIsShownWithACrossAndNotKept)
     auto index = static_cast<size_t>(e5.row * 9 + e5.column);
     EXPECT_EQ(beats[0].state.stones[index], Stone::Black);
     EXPECT_EQ(beats[0].state.marks.at(e5).kind, MarkKind::Cross);
+    // Taken back at once, the stone leaves its cross on the point for a moment.
     EXPECT_EQ(beats[1].state.stones[index], Stone::Empty);
-    EXPECT_FALSE(beats[1].state.marks.contains(e5));
+    EXPECT_EQ(beats[1].state.marks.at(e5).kind, MarkKind::Cross);
+    EXPECT_EQ(beats[2].state.stones[index], Stone::Empty);
+    EXPECT_FALSE(beats[2].state.marks.contains(e5));
 }
 
 TEST(Script, RectanglesNameEveryPointBetweenTwoCorners)
@@ -122,11 +146,7 @@ TEST(Script, ClaimsAreCheckedAgainstTheBoard)
     const std::string straight_three = "setup B a2 b2 c2 d2 d1\nsetup W a3-e3 e2 e1\n";
     // White's a2-d2 has three liberties, Black's a3-d3 two: White wins even moving second.
     const std::string race = "setup B a3-d3 e2 e1 d1\nsetup W a2-d2 a4 b4 e3 e4 c5 d5\n";
-    struct Case {
-        std::string body;
-        const char* error; // empty: the claim is right
-    };
-    const Case cases[] = {
+    const Claim cases[] = {
         { "setup B e5\ncheck libs e5 4\n", "" },
         { "setup B e5\ncheck libs e5 3\n",
             "lesson01.txt:5: check libs e5 3 is wrong: the group has 4 liberties" },
@@ -152,6 +172,17 @@ TEST(Script, ClaimsAreCheckedAgainstTheBoard)
         { race + "check race W B a3 a2\n", "" },
         { race + "check race B B a3 a2\n",
             "lesson01.txt:6: check race B B a3 a2 is wrong: Black does not capture" },
+        // A bent four lives on the side; in the corner White kills it by moving first.
+        { "setup B b1 b2 b3 c3 d3 d2 e2 f2 f1\nsetup W a1-a4 b4 c4 d4 e4 e3 f3 g3 g2 g1\n"
+          "check alive b1\n",
+            "" },
+        { "setup B a3 b3 b2 c2 d2 d1\nsetup W a4 b4 c4 c3 d3 e3 e2 e1\ncheck alive b2\n",
+            "lesson01.txt:6: check alive b2 is wrong: the group can be captured" },
+        // f1 walls in the eye at e1 but can be captured from g1: no proof of life.
+        { "setup B b1 b2 b3 c3 d3 d2 e2 f1\nsetup W a1-a4 b4 c4 d4 e4 e3 f3 f2 g2\n"
+          "check alive b1\n",
+            "lesson01.txt:6: check alive b1: the engine cannot judge it: its eye space is not "
+            "enclosed: the stones at f1" },
         { "setup B e5\ncheck dead e5\n",
             "lesson01.txt:5: check dead e5: the engine cannot judge it: the group reaches an "
             "open area" },
@@ -159,16 +190,7 @@ TEST(Script, ClaimsAreCheckedAgainstTheBoard)
         { "setup B e5\ncheck race B W e5 e5\n", "lesson01.txt:5: check race: e5 must hold" },
         { "check eyes e5\n", "lesson01.txt:4: `check` reads" },
     };
-    for (const auto& c : cases) {
-        auto outcome = parse(c.body + "wait 1\n");
-        SCOPED_TRACE(c.body);
-        if (*c.error == 0) {
-            EXPECT_TRUE(outcome.ok) << outcome.error;
-            continue;
-        }
-        EXPECT_FALSE(outcome.ok);
-        EXPECT_EQ(outcome.error.rfind(c.error, 0), 0u) << "got: " << outcome.error;
-    }
+    expect_claims(cases);
 }
 
 TEST(Script, ClaimsChangeNothingAndTakeNoTime)
@@ -184,5 +206,183 @@ TEST(Script, ClaimsChangeNothingAndTakeNoTime)
     for (size_t i = 0; i < with->scenes[0].beats.size(); ++i) {
         EXPECT_EQ(with->scenes[0].beats[i].state.stones, without->scenes[0].beats[i].state.stones);
         EXPECT_EQ(with->scenes[0].beats[i].hold_frames, without->scenes[0].beats[i].hold_frames);
+    }
+}
+
+// The tactical claims: ataris, ladders and a problem's only answer. Each kind has a right claim
+// and a wrong one; a wrong one stops the build at its line.
+TEST(Script, TacticalClaimsAreReadOnTheBoard)
+{
+    // The ladder shape: White e5 has two liberties (e6, f5); Black's f6 turns the chase
+    // towards a corner whichever side Black ataris from.
+    const std::string ladder = "setup W e5\nsetup B d5 e4 f6\n";
+    // Black's d6 and f4 make e5 a net problem; White's g7 breaks the ladder towards the top
+    // right, so that only the net at f6 catches the stone.
+    const std::string net = "setup W e5 g7\nsetup B d5 e4 d6 f4\n";
+    const std::string net_without_breaker = "setup W e5\nsetup B d5 e4 d6 f4\n";
+    // White e2 f2 has two liberties, e1 and f1. The throw-in at e1 is captured from f1 and
+    // Black takes back five stones; an atari at f1 fails, as White joins d1's group at e1.
+    const std::string snapback = "setup W b1 c1 d1 b2 c2 e2 f2\nsetup B d2 d3 e3 f3 g3 g2 g1\n";
+    // The same without White's d1 group: the atari at f1 works as well, White cannot connect.
+    const std::string no_snapback = "setup W b1 c1 b2 c2 e2 f2\nsetup B d1 d2 d3 e3 f3 g3 g2 g1\n";
+    const Claim cases[] = {
+        { "setup W e5\nsetup B d5 f5 e6\ncheck atari e5\n", "" },
+        { "setup W d1 e1\nsetup B c2 d2 f1\ncheck atari d1\n",
+            "lesson01.txt:6: check atari d1 is wrong: the group has 2 liberties (c1 e2)" },
+        { "setup W d1 e1\nsetup B c2 d2 f1\ncheck notatari d1\n", "" },
+        { "setup W e5\nsetup B d5 f5 e6\ncheck notatari e5\n",
+            "lesson01.txt:6: check notatari e5 is wrong: the group has 1 liberty (e4)" },
+        // A ladder to the edge; one breaker on a path leaves the other direction.
+        { ladder + "check ladder e5 works\n", "" },
+        { ladder + "setup W c7\ncheck ladder e5 works\n", "" },
+        { ladder + "setup W c7 g3\ncheck ladder e5 fails\n", "" },
+        { ladder + "setup W c7 g3\ncheck ladder e5 works\n",
+            "lesson01.txt:7: check ladder e5 works is wrong: the group escapes the ladder" },
+        { ladder + "check ladder e5 fails\n",
+            "lesson01.txt:6: check ladder e5 fails is wrong: the ladder captures the group" },
+        { net_without_breaker + "play B e6\ncheck ladder e5 works\n", "" },
+        { net + "play B e6\ncheck ladder e5 works\n",
+            "lesson01.txt:7: check ladder e5 works is wrong: the group escapes" },
+        // In atari, White captures the chasing stone at f5 from f6 and is out.
+        { "setup W e5 g5 f4\nsetup B d5 e4 f5 d6 e7\ncheck ladder e5 fails\n", "" },
+        { "setup W e5 g5 f4\nsetup B d5 e4 f5 d6 e7\ncheck ladder e5 works\n",
+            "lesson01.txt:6: check ladder e5 works is wrong: the group escapes" },
+        { "setup W e5\ncheck ladder e5 works\n",
+            "lesson01.txt:5: check ladder e5 works: the engine cannot judge it: the group has 4 "
+            "liberties" },
+        { net + "check only B f6 kills e5\n", "" },
+        { net + "check only B e6 kills e5\n",
+            "lesson01.txt:6: check only B e6 kills e5 is wrong: e6 does not kill the group" },
+        { net_without_breaker + "check only B f6 kills e5\n",
+            "lesson01.txt:6: check only B f6 kills e5 is wrong: e6 f5 kill it too" },
+        { snapback + "check only B e1 kills e2\n", "" },
+        { no_snapback + "check only B e1 kills e2\n",
+            "lesson01.txt:6: check only B e1 kills e2 is wrong: f1 also kills it" },
+        { "setup W e5\nsetup B d5 e4 f5\ncheck only W e6 saves e5\n", "" },
+        { "setup W e5 f6 g5\nsetup B d5 e4 f5\ncheck only W e6 saves e5\n",
+            "lesson01.txt:6: check only W e6 saves e5 is wrong: f4 also saves it" },
+        { net + "check only W f6 kills e5\n",
+            "lesson01.txt:6: check only W f6 kills e5: the engine cannot judge it: a group is "
+            "killed by the opponent's move" },
+        { net + "check only B e5 kills e5\n", "lesson01.txt:6: check only: e5 is not an empty" },
+        { net + "check only B f6 takes e5\n", "lesson01.txt:6: `check only` reads" },
+    };
+    expect_claims(cases);
+}
+
+// Which caption a move shows with: one written right before it, else the one written right
+// after it (unless that one leads the next move), else the one it finds on stage.
+TEST(Script, AMoveShowsTheCaptionWrittenForIt)
+{
+    struct Case {
+        const char* body; // from line 4
+        std::vector<std::string> captions; // of every beat
+        std::vector<int> late; // per beat: the move shown before its own caption (0: none)
+    };
+    const Case cases[] = {
+        // The caption after the move comes with it.
+        { "say A\nwait 1\nplay B e5\nsay B\nwait 2\n", { "A", "B", "B" }, { 0, 0, 0 } },
+        // A caption written right before the move shows with it first.
+        { "say A\nplay B e5\nsay B\nwait 2\n", { "A", "B" }, { 0, 0 } },
+        // A caption followed at once by a move leads that move.
+        { "say A\nwait 1\nplay B e5\nsay B\nplay W e6\nwait 1\n", { "A", "A", "B", "B" },
+            { 0, 0, 0, 0 } },
+        // A sequence of moves: the last one takes the caption after it.
+        { "say A\nwait 1\nplay B e5\nplay W e6\nsay B\nwait 1\n", { "A", "A", "B", "B" },
+            { 0, 0, 0, 0 } },
+        // The prey stays a moment with the capturing stone: both show the move's caption.
+        { "setup B e5\nsetup W e6 d5 f5\nsay A\nwait 1\nplay W e4 capture e5\nsay B\nwait 1\n",
+            { "A", "B", "B", "B" }, { 0, 0, 0, 0 } },
+        // Its caption only after a wait: the move stood under the older one meanwhile.
+        { "say A\nwait 1\nplay B e5\nwait 1\nsay B\nwait 1\n", { "A", "A", "A", "B" },
+            { 0, 6, 6, 0 } },
+        // Not when that caption leads the next move.
+        { "say A\nwait 1\nplay B e5\nwait 1\nsay B\nplay W e6\nwait 1\n",
+            { "A", "A", "A", "B", "B" }, { 0, 0, 0, 0, 0 } },
+        // The first move has no caption of its own (the next move came first); the second has.
+        { "say A\nwait 1\nplay B e5\nwait 1\nplay W e6\nwait 1\nsay B\nwait 1\n",
+            { "A", "A", "A", "A", "A", "B" }, { 0, 0, 0, 8, 8, 0 } },
+        // A forbidden move is a move too.
+        { "setup W d5 f5 e6 e4\nsay A\nwait 1\nforbid B e5\nsay B\nwait 1\n",
+            { "A", "B", "B", "B" }, { 0, 0, 0, 0 } },
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        auto script = parse_script(
+            std::string("lesson 1\npoint 气\nboard 9\n") + c.body, "lesson01.txt", error);
+        ASSERT_TRUE(script) << error;
+        SCOPED_TRACE(c.body);
+        std::vector<std::string> captions;
+        std::vector<int> late;
+        for (const auto& beat : script->scenes[0].beats) {
+            captions.push_back(beat.state.caption);
+            late.push_back(beat.move_before_its_caption);
+        }
+        EXPECT_EQ(captions, c.captions);
+        EXPECT_EQ(late, c.late);
+    }
+}
+
+TEST(Script, MarksWrittenAfterAMoveShowWithItAndLeaveAPointPlayedOn)
+{
+    std::string error;
+    auto script = parse_script("lesson 1\npoint 气\nboard 9\nmark triangle e5 d4\nnumbers c3\n"
+                               "wait 1\nplay B e5\nmark circle f5\nwait 1\nplay W c3\nwait 1\n",
+        "l.txt", error);
+    ASSERT_TRUE(script) << error;
+    const auto& beats = script->scenes[0].beats;
+    ASSERT_EQ(beats.size(), 5u);
+    auto at = [](const char* name) { return *parse_point(name, 9); };
+    // The triangle leaves e5 for the stone; the circle comes with the move.
+    EXPECT_FALSE(beats[1].state.marks.contains(at("e5")));
+    EXPECT_EQ(beats[1].state.marks.at(at("f5")).kind, MarkKind::Circle);
+    EXPECT_EQ(beats[1].state.marks.at(at("d4")).kind, MarkKind::Triangle);
+    // A move number stays on the stone played on it.
+    EXPECT_EQ(beats[3].state.marks.at(at("c3")).kind, MarkKind::Number);
+    // The stone just played is ringed while its move holds, and only then.
+    EXPECT_EQ(beats[1].state.new_stone, at("e5"));
+    EXPECT_FALSE(beats[2].state.new_stone);
+    EXPECT_EQ(beats[3].state.new_stone, at("c3"));
+}
+
+TEST(Script, MoveNumbersWithAGapAreFound)
+{
+    std::string error;
+    auto script = parse_script("lesson 1\npoint 气\nboard 9\nsetup B e5 f5 g5\n"
+                               "numbers e5 f5 g5\nwait 1\nmark triangle f5\nwait 1\n",
+        "l.txt", error);
+    ASSERT_TRUE(script) << error;
+    ASSERT_EQ(script->findings.size(), 1u);
+    EXPECT_EQ(script->findings[0].kind, FindingKind::MoveNumbers);
+    EXPECT_EQ(script->findings[0].line, 8);
+    EXPECT_EQ(script->findings[0].what, "move numbers skip from 1 to 3");
+}
+
+TEST(Script, AProblemDoesNotShowItsAnswerWhileItIsAsked)
+{
+    const std::string net = "setup W e5 g7\nsetup B d5 e4 d6 f4\nsay 黑先，怎么吃？\n"
+                            "check only B f6 kills e5\n";
+    struct Case {
+        std::string body;
+        bool found;
+    };
+    const Case cases[] = {
+        { net + "wait 3\nmark circle f6\nsay 枷！\nwait 2\n", false },
+        { net + "mark circle f6\nwait 3\n", true },
+        { net + "arrow d6 f6\nwait 3\n", true },
+        { net + "play B f6\nwait 3\n", false },
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        auto script = parse_script("lesson 1\npoint 气\nboard 9\n" + c.body, "l.txt", error);
+        ASSERT_TRUE(script) << error;
+        SCOPED_TRACE(c.body);
+        ASSERT_EQ(script->findings.size(), c.found ? 1u : 0u);
+        if (c.found) {
+            EXPECT_EQ(script->findings[0].kind, FindingKind::AnswerShown);
+            EXPECT_EQ(script->findings[0].line, 7);
+            EXPECT_EQ(
+                script->findings[0].what, "the answer f6 is marked while the problem is asked");
+        }
     }
 }
