@@ -88,6 +88,17 @@ std::string point_name(BoardPoint point, int board_size)
     return name;
 }
 
+std::string point_names(const std::vector<BoardPoint>& points, int board_size)
+{
+    std::string text;
+    for (auto point : points) {
+        if (!text.empty())
+            text += ' ';
+        text += point_name(point, board_size);
+    }
+    return text;
+}
+
 const char* describe(MoveError error)
 {
     switch (error) {

@@ -24,6 +24,8 @@ struct BoardPoint {
 // "e5": column letter a-t without i, row number counted from the bottom edge.
 std::optional<BoardPoint> parse_point(std::string_view text, int board_size);
 std::string point_name(BoardPoint point, int board_size);
+// "c1 e2": the names of the points, separated by spaces.
+std::string point_names(const std::vector<BoardPoint>& points, int board_size);
 
 enum class MoveError { None, OutsideBoard, Occupied, Suicide, Ko };
 const char* describe(MoveError error);

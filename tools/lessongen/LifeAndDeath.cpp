@@ -2,10 +2,7 @@
 #include "LifeAndDeath.h"
 
 #include <algorithm>
-#include <climits>
-#include <functional>
 #include <set>
-#include <unordered_map>
 
 namespace lessongen {
 
@@ -13,135 +10,6 @@ namespace {
 
     // Eye spaces larger than this are open board, not the local fight the search can judge.
     constexpr int largest_eye_space = 12;
-    // Positions a search may visit before it gives up; keeps the build fast and bounded.
-    constexpr long node_budget = 200'000;
-
-    template<typename Visit>
-    void for_each_neighbour(int size, BoardPoint point, Visit visit)
-    {
-        const BoardPoint steps[4]
-            = { { point.column - 1, point.row }, { point.column + 1, point.row },
-                  { point.column, point.row - 1 }, { point.column, point.row + 1 } };
-        for (auto next : steps) {
-            if (next.column >= 0 && next.row >= 0 && next.column < size && next.row < size)
-                visit(next);
-        }
-    }
-
-    // Labels the connected areas of points that `inside` accepts; -1 elsewhere.
-    int label_areas(const GoBoard& board, const std::function<bool(BoardPoint)>& inside,
-        std::vector<int>& labels)
-    {
-        int size = board.size();
-        labels.assign(static_cast<size_t>(size * size), -1);
-        int count = 0;
-        for (int at = 0; at < size * size; ++at) {
-            BoardPoint start { at % size, at / size };
-            if (labels[static_cast<size_t>(at)] >= 0 || !inside(start))
-                continue;
-            std::vector<BoardPoint> todo { start };
-            labels[static_cast<size_t>(at)] = count;
-            while (!todo.empty()) {
-                BoardPoint here = todo.back();
-                todo.pop_back();
-                for_each_neighbour(size, here, [&](BoardPoint next) {
-                    auto index = static_cast<size_t>(next.row * size + next.column);
-                    if (labels[index] < 0 && inside(next)) {
-                        labels[index] = count;
-                        todo.push_back(next);
-                    }
-                });
-            }
-            ++count;
-        }
-        return count;
-    }
-
-    // A bounded game search: can `side` reach its goal, whatever the other side plays?
-    class Search {
-    public:
-        // +1: `side` has reached its goal, -1: it has lost, 0: play on.
-        using Outcome = std::function<int(const GoBoard&)>;
-        using Moves = std::function<std::vector<BoardPoint>(const GoBoard&, Stone to_move)>;
-
-        Search(Stone side, Outcome outcome, Moves moves)
-            : m_side(side)
-            , m_outcome(std::move(outcome))
-            , m_moves(std::move(moves))
-        {
-        }
-
-        Judgement run(const GoBoard& board, Stone first, int depth)
-        {
-            bool won = wins(board, first, 0, depth);
-            if (m_exhausted)
-                return { Verdict::Unknown, "the position is too complex for the engine to read" };
-            return { won ? Verdict::Yes : Verdict::No, {} };
-        }
-
-    private:
-        // What is known of a position: won within `win_from` moves, not won within `loss_up_to`.
-        struct Known {
-            int win_from { INT_MAX };
-            int loss_up_to { -1 };
-        };
-
-        bool wins(const GoBoard& board, Stone to_move, int passes, int depth);
-
-        Stone m_side;
-        Outcome m_outcome;
-        Moves m_moves;
-        std::unordered_map<std::string, Known> m_known;
-        long m_nodes { 0 };
-        bool m_exhausted { false };
-    };
-
-    bool Search::wins(const GoBoard& board, Stone to_move, int passes, int depth)
-    {
-        if (int outcome = m_outcome(board); outcome != 0)
-            return outcome > 0;
-        if (passes >= 2 || depth <= 0 || m_exhausted)
-            return false;
-        std::string key = board.position_key();
-        key += static_cast<char>('0' + static_cast<int>(to_move));
-        key += static_cast<char>('0' + passes);
-        if (auto found = m_known.find(key); found != m_known.end()) {
-            if (found->second.win_from <= depth)
-                return true;
-            if (found->second.loss_up_to >= depth)
-                return false;
-        }
-        if (++m_nodes > node_budget) {
-            m_exhausted = true;
-            return false;
-        }
-        // The searching side needs one good move; the other side needs one refutation.
-        bool searching = to_move == m_side;
-        bool result = !searching;
-        for (auto point : m_moves(board, to_move)) {
-            GoBoard next = board;
-            if (!next.play(to_move, point).legal())
-                continue;
-            if (wins(next, opponent(to_move), 0, depth - 1) == searching) {
-                result = searching;
-                break;
-            }
-        }
-        if (result != searching) {
-            GoBoard next = board;
-            next.pass();
-            if (wins(next, opponent(to_move), passes + 1, depth - 1) == searching)
-                result = searching;
-        }
-        if (m_exhausted)
-            return false;
-        auto& known = m_known[key];
-        if (result)
-            known.win_from = std::min(known.win_from, depth);
-        else
-            known.loss_up_to = std::max(known.loss_up_to, depth);
-        return result;
-    }
 
     // The group's eye space: the empty regions it touches, and the opponent's stones inside them.
     std::vector<BoardPoint> eye_space(const GoBoard& board, BoardPoint group)
@@ -280,7 +148,7 @@ Judgement can_capture(const GoBoard& board, BoardPoint group, Stone first)
         return { Verdict::Unknown,
             "the group reaches an open area of " + std::to_string(empty)
                 + " points; only enclosed groups are judged" };
-    Search search(
+    GameSearch search(
         opponent(owner),
         [&](const GoBoard& now) {
             if (now.at(group) != owner)
@@ -291,6 +159,56 @@ Judgement can_capture(const GoBoard& board, BoardPoint group, Stone first)
     return search.run(board, first, std::min(2 * static_cast<int>(space.size()) + 6, 30));
 }
 
+std::vector<BoardPoint> small_eye_space(const GoBoard& board, BoardPoint group)
+{
+    std::vector<BoardPoint> empty;
+    for (auto point : eye_space(board, group)) {
+        if (board.at(point) == Stone::Empty)
+            empty.push_back(point);
+    }
+    if (static_cast<int>(empty.size()) > largest_eye_space)
+        empty.clear();
+    return empty;
+}
+
+Judgement lives(const GoBoard& board, BoardPoint group)
+{
+    Stone owner = board.at(group);
+    if (owner == Stone::Empty)
+        return { Verdict::Unknown, "there is no stone" };
+    if (unconditionally_alive(board, group))
+        return { Verdict::Yes, {} };
+    // The search plays only inside the eye space and takes whatever walls it in for safe. That
+    // is a proof only when the wall is the group itself, the board's edge and the opponent's
+    // stones: a chain of the group's colour that shares the wall but has liberties outside could
+    // be captured from outside, and the eye with it.
+    auto space = eye_space(board, group);
+    auto own = board.group(group);
+    std::sort(own.begin(), own.end());
+    std::set<BoardPoint> open_walls;
+    for (auto point : space) {
+        for_each_neighbour(board.size(), point, [&](BoardPoint next) {
+            if (board.at(next) != owner || std::binary_search(own.begin(), own.end(), next))
+                return;
+            auto liberties = board.liberties(next);
+            if (!std::all_of(liberties.begin(), liberties.end(), [&](BoardPoint l) {
+                    return std::binary_search(space.begin(), space.end(), l);
+                }))
+                open_walls.insert(next);
+        });
+    }
+    if (!open_walls.empty()) {
+        return { Verdict::Unknown,
+            "its eye space is not enclosed: the stones at "
+                + point_names({ open_walls.begin(), open_walls.end() }, board.size())
+                + " wall it in but are not part of the group and have liberties outside it" };
+    }
+    auto judged = can_capture(board, group, opponent(owner));
+    if (judged.verdict != Verdict::Unknown)
+        judged.verdict = judged.verdict == Verdict::Yes ? Verdict::No : Verdict::Yes;
+    return judged;
+}
+
 Judgement wins_race(
     const GoBoard& board, Stone winner, Stone first, BoardPoint black, BoardPoint white)
 {
@@ -299,7 +217,7 @@ Judgement wins_race(
     BoardPoint loser_group = winner == Stone::Black ? white : black;
     BoardPoint winner_group = winner == Stone::Black ? black : white;
     Stone loser = opponent(winner);
-    Search search(
+    GameSearch search(
         winner,
         [&](const GoBoard& now) {
             if (now.at(loser_group) != loser)

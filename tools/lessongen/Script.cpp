@@ -2,6 +2,7 @@
 #include "Script.h"
 
 #include "LifeAndDeath.h"
+#include "Tactics.h"
 
 #include <algorithm>
 #include <cctype>
@@ -35,15 +36,7 @@ namespace {
 
     std::string join_points(const std::vector<BoardPoint>& points, int size)
     {
-        if (points.empty())
-            return "nothing";
-        std::string text;
-        for (auto point : points) {
-            if (!text.empty())
-                text += ' ';
-            text += point_name(point, size);
-        }
-        return text;
+        return points.empty() ? "nothing" : point_names(points, size);
     }
 
     class ScriptParser {
@@ -85,12 +78,22 @@ namespace {
         bool command_arrow(const std::vector<std::string>& words);
         bool command_check(const std::vector<std::string>& words);
         bool check_liberties(const std::vector<std::string>& words);
+        bool check_atari(const std::vector<std::string>& words);
+        bool check_ladder(const std::vector<std::string>& words);
+        bool check_only(const std::vector<std::string>& words);
         bool check_captures(const std::vector<std::string>& words);
         bool check_forbidden(const std::vector<std::string>& words);
         bool check_life(const std::vector<std::string>& words);
         bool check_race(const std::vector<std::string>& words);
         bool read_group(const std::string& word, BoardPoint& point);
         std::string name(BoardPoint point) const { return point_name(point, m_board->size()); }
+        // "the group has 2 liberties (c1 e2)"
+        std::string count(const std::vector<BoardPoint>& liberties) const
+        {
+            return "the group has " + std::to_string(liberties.size())
+                + (liberties.size() == 1 ? " liberty (" : " liberties (")
+                + join_points(liberties, m_board->size()) + ")";
+        }
 
         std::string m_name;
         std::string& m_error;
@@ -490,7 +493,8 @@ namespace {
         return true;
     }
 
-    // check libs|captures|forbidden|alive|dead|race ...: a claim about the board as it stands.
+    // check libs|atari|notatari|ladder|only|captures|forbidden|alive|dead|race ...: a claim
+    // about the board as it stands.
     bool ScriptParser::command_check(const std::vector<std::string>& words)
     {
         if (!need_board())
@@ -498,6 +502,12 @@ namespace {
         std::string kind = words.size() > 1 ? words[1] : "";
         if (kind == "libs")
             return check_liberties(words);
+        if (kind == "atari" || kind == "notatari")
+            return check_atari(words);
+        if (kind == "ladder")
+            return check_ladder(words);
+        if (kind == "only")
+            return check_only(words);
         if (kind == "captures")
             return check_captures(words);
         if (kind == "forbidden")
@@ -506,7 +516,8 @@ namespace {
             return check_life(words);
         if (kind == "race")
             return check_race(words);
-        return fail("`check` reads `check libs|captures|forbidden|alive|dead|race ...`");
+        return fail("`check` reads `check "
+                    "libs|atari|notatari|ladder|only|captures|forbidden|alive|dead|race ...`");
     }
 
     bool ScriptParser::read_group(const std::string& word, BoardPoint& point)
@@ -532,9 +543,63 @@ namespace {
         auto liberties = m_board->liberties(group);
         if (static_cast<int>(liberties.size()) == std::atoi(words[3].c_str()))
             return true;
-        return fail("check libs " + words[2] + " " + words[3] + " is wrong: the group has "
-            + std::to_string(liberties.size()) + " liberties ("
-            + join_points(liberties, m_board->size()) + ")");
+        return fail("check libs " + words[2] + " " + words[3] + " is wrong: " + count(liberties));
+    }
+
+    bool ScriptParser::check_atari(const std::vector<std::string>& words)
+    {
+        // atari: the group has exactly one liberty; notatari: it has two or more.
+        BoardPoint group;
+        if (words.size() != 3)
+            return fail("`check " + words[1] + "` reads `check " + words[1] + " e5`");
+        if (!read_group(words[2], group))
+            return false;
+        auto liberties = m_board->liberties(group);
+        if ((liberties.size() == 1) == (words[1] == "atari"))
+            return true;
+        return fail("check " + words[1] + " " + words[2] + " is wrong: " + count(liberties));
+    }
+
+    bool ScriptParser::check_ladder(const std::vector<std::string>& words)
+    {
+        BoardPoint group;
+        if (words.size() != 4 || (words[3] != "works" && words[3] != "fails"))
+            return fail("`check ladder` reads `check ladder e5 works|fails`");
+        if (!read_group(words[2], group))
+            return false;
+        auto judged = ladder_captures(*m_board, group);
+        std::string claim = "check ladder " + words[2] + " " + words[3];
+        if (judged.verdict == Verdict::Unknown)
+            return fail(claim + ": the engine cannot judge it: " + judged.why);
+        if ((judged.verdict == Verdict::Yes) == (words[3] == "works"))
+            return true;
+        return fail(claim + " is wrong: "
+            + (judged.verdict == Verdict::Yes ? "the ladder captures the group"
+                                              : "the group escapes the ladder"));
+    }
+
+    bool ScriptParser::check_only(const std::vector<std::string>& words)
+    {
+        // check only B e5 kills|saves c3
+        if (words.size() != 6 || (words[4] != "kills" && words[4] != "saves"))
+            return fail("`check only` reads `check only B e5 kills|saves c3`");
+        auto color = read_color(words[2]);
+        std::vector<BoardPoint> answer;
+        BoardPoint group;
+        if (!color || !read_points({ "check", words[3] }, 1, answer)
+            || !read_group(words[5], group))
+            return false;
+        if (m_board->at(answer[0]) != Stone::Empty)
+            return fail("check only: " + words[3] + " is not an empty point");
+        auto judged = only_answer(
+            *m_board, *color, answer[0], words[4] == "kills" ? Goal::Kill : Goal::Save, group);
+        std::string claim
+            = "check only " + words[2] + " " + words[3] + " " + words[4] + " " + words[5];
+        if (judged.verdict == Verdict::Yes)
+            return true;
+        if (judged.verdict == Verdict::Unknown)
+            return fail(claim + ": the engine cannot judge it: " + judged.why);
+        return fail(claim + " is wrong: " + judged.why);
     }
 
     bool ScriptParser::check_captures(const std::vector<std::string>& words)
@@ -583,13 +648,13 @@ namespace {
             return fail("`check " + words[1] + "` reads `check " + words[1] + " e5`");
         if (!read_group(words[2], group))
             return false;
-        Stone owner = m_board->at(group);
         bool alive = words[1] == "alive";
-        auto judged = can_capture(*m_board, group, alive ? opponent(owner) : owner);
+        auto judged
+            = alive ? lives(*m_board, group) : can_capture(*m_board, group, m_board->at(group));
         std::string claim = "check " + words[1] + " " + words[2];
         if (judged.verdict == Verdict::Unknown)
             return fail(claim + ": the engine cannot judge it: " + judged.why);
-        if ((judged.verdict == Verdict::Yes) != alive)
+        if (judged.verdict == Verdict::Yes)
             return true;
         return fail(claim + " is wrong: "
             + (alive ? "the group can be captured when the opponent moves first"

@@ -19,6 +19,27 @@ Outcome parse(const std::string& body)
     return { script.has_value(), error };
 }
 
+// A claim on a 9 x 9 board and the error it stops the build with (empty: the claim is right).
+struct Claim {
+    std::string body;
+    const char* error;
+};
+
+template<size_t N>
+void expect_claims(const Claim (&claims)[N])
+{
+    for (const auto& c : claims) {
+        auto outcome = parse(c.body + "wait 1\n");
+        SCOPED_TRACE(c.body);
+        if (*c.error == 0) {
+            EXPECT_TRUE(outcome.ok) << outcome.error;
+            continue;
+        }
+        EXPECT_FALSE(outcome.ok);
+        EXPECT_EQ(outcome.error.rfind(c.error, 0), 0u) << "got: " << outcome.error;
+    }
+}
+
 } // namespace
 
 TEST(Script, RejectsBadScenesWithFileLineAndReason)
@@ -122,11 +143,7 @@ TEST(Script, ClaimsAreCheckedAgainstTheBoard)
     const std::string straight_three = "setup B a2 b2 c2 d2 d1\nsetup W a3-e3 e2 e1\n";
     // White's a2-d2 has three liberties, Black's a3-d3 two: White wins even moving second.
     const std::string race = "setup B a3-d3 e2 e1 d1\nsetup W a2-d2 a4 b4 e3 e4 c5 d5\n";
-    struct Case {
-        std::string body;
-        const char* error; // empty: the claim is right
-    };
-    const Case cases[] = {
+    const Claim cases[] = {
         { "setup B e5\ncheck libs e5 4\n", "" },
         { "setup B e5\ncheck libs e5 3\n",
             "lesson01.txt:5: check libs e5 3 is wrong: the group has 4 liberties" },
@@ -152,6 +169,17 @@ TEST(Script, ClaimsAreCheckedAgainstTheBoard)
         { race + "check race W B a3 a2\n", "" },
         { race + "check race B B a3 a2\n",
             "lesson01.txt:6: check race B B a3 a2 is wrong: Black does not capture" },
+        // A bent four lives on the side; in the corner White kills it by moving first.
+        { "setup B b1 b2 b3 c3 d3 d2 e2 f2 f1\nsetup W a1-a4 b4 c4 d4 e4 e3 f3 g3 g2 g1\n"
+          "check alive b1\n",
+            "" },
+        { "setup B a3 b3 b2 c2 d2 d1\nsetup W a4 b4 c4 c3 d3 e3 e2 e1\ncheck alive b2\n",
+            "lesson01.txt:6: check alive b2 is wrong: the group can be captured" },
+        // f1 walls in the eye at e1 but can be captured from g1: no proof of life.
+        { "setup B b1 b2 b3 c3 d3 d2 e2 f1\nsetup W a1-a4 b4 c4 d4 e4 e3 f3 f2 g2\n"
+          "check alive b1\n",
+            "lesson01.txt:6: check alive b1: the engine cannot judge it: its eye space is not "
+            "enclosed: the stones at f1" },
         { "setup B e5\ncheck dead e5\n",
             "lesson01.txt:5: check dead e5: the engine cannot judge it: the group reaches an "
             "open area" },
@@ -159,16 +187,7 @@ TEST(Script, ClaimsAreCheckedAgainstTheBoard)
         { "setup B e5\ncheck race B W e5 e5\n", "lesson01.txt:5: check race: e5 must hold" },
         { "check eyes e5\n", "lesson01.txt:4: `check` reads" },
     };
-    for (const auto& c : cases) {
-        auto outcome = parse(c.body + "wait 1\n");
-        SCOPED_TRACE(c.body);
-        if (*c.error == 0) {
-            EXPECT_TRUE(outcome.ok) << outcome.error;
-            continue;
-        }
-        EXPECT_FALSE(outcome.ok);
-        EXPECT_EQ(outcome.error.rfind(c.error, 0), 0u) << "got: " << outcome.error;
-    }
+    expect_claims(cases);
 }
 
 TEST(Script, ClaimsChangeNothingAndTakeNoTime)
@@ -185,4 +204,65 @@ TEST(Script, ClaimsChangeNothingAndTakeNoTime)
         EXPECT_EQ(with->scenes[0].beats[i].state.stones, without->scenes[0].beats[i].state.stones);
         EXPECT_EQ(with->scenes[0].beats[i].hold_frames, without->scenes[0].beats[i].hold_frames);
     }
+}
+
+// The tactical claims: ataris, ladders and a problem's only answer. Each kind has a right claim
+// and a wrong one; a wrong one stops the build at its line.
+TEST(Script, TacticalClaimsAreReadOnTheBoard)
+{
+    // The ladder shape: White e5 has two liberties (e6, f5); Black's f6 turns the chase
+    // towards a corner whichever side Black ataris from.
+    const std::string ladder = "setup W e5\nsetup B d5 e4 f6\n";
+    // Black's d6 and f4 make e5 a net problem; White's g7 breaks the ladder towards the top
+    // right, so that only the net at f6 catches the stone.
+    const std::string net = "setup W e5 g7\nsetup B d5 e4 d6 f4\n";
+    const std::string net_without_breaker = "setup W e5\nsetup B d5 e4 d6 f4\n";
+    // White e2 f2 has two liberties, e1 and f1. The throw-in at e1 is captured from f1 and
+    // Black takes back five stones; an atari at f1 fails, as White joins d1's group at e1.
+    const std::string snapback = "setup W b1 c1 d1 b2 c2 e2 f2\nsetup B d2 d3 e3 f3 g3 g2 g1\n";
+    // The same without White's d1 group: the atari at f1 works as well, White cannot connect.
+    const std::string no_snapback = "setup W b1 c1 b2 c2 e2 f2\nsetup B d1 d2 d3 e3 f3 g3 g2 g1\n";
+    const Claim cases[] = {
+        { "setup W e5\nsetup B d5 f5 e6\ncheck atari e5\n", "" },
+        { "setup W d1 e1\nsetup B c2 d2 f1\ncheck atari d1\n",
+            "lesson01.txt:6: check atari d1 is wrong: the group has 2 liberties (c1 e2)" },
+        { "setup W d1 e1\nsetup B c2 d2 f1\ncheck notatari d1\n", "" },
+        { "setup W e5\nsetup B d5 f5 e6\ncheck notatari e5\n",
+            "lesson01.txt:6: check notatari e5 is wrong: the group has 1 liberty (e4)" },
+        // A ladder to the edge; one breaker on a path leaves the other direction.
+        { ladder + "check ladder e5 works\n", "" },
+        { ladder + "setup W c7\ncheck ladder e5 works\n", "" },
+        { ladder + "setup W c7 g3\ncheck ladder e5 fails\n", "" },
+        { ladder + "setup W c7 g3\ncheck ladder e5 works\n",
+            "lesson01.txt:7: check ladder e5 works is wrong: the group escapes the ladder" },
+        { ladder + "check ladder e5 fails\n",
+            "lesson01.txt:6: check ladder e5 fails is wrong: the ladder captures the group" },
+        { net_without_breaker + "play B e6\ncheck ladder e5 works\n", "" },
+        { net + "play B e6\ncheck ladder e5 works\n",
+            "lesson01.txt:7: check ladder e5 works is wrong: the group escapes" },
+        // In atari, White captures the chasing stone at f5 from f6 and is out.
+        { "setup W e5 g5 f4\nsetup B d5 e4 f5 d6 e7\ncheck ladder e5 fails\n", "" },
+        { "setup W e5 g5 f4\nsetup B d5 e4 f5 d6 e7\ncheck ladder e5 works\n",
+            "lesson01.txt:6: check ladder e5 works is wrong: the group escapes" },
+        { "setup W e5\ncheck ladder e5 works\n",
+            "lesson01.txt:5: check ladder e5 works: the engine cannot judge it: the group has 4 "
+            "liberties" },
+        { net + "check only B f6 kills e5\n", "" },
+        { net + "check only B e6 kills e5\n",
+            "lesson01.txt:6: check only B e6 kills e5 is wrong: e6 does not kill the group" },
+        { net_without_breaker + "check only B f6 kills e5\n",
+            "lesson01.txt:6: check only B f6 kills e5 is wrong: e6 f5 kill it too" },
+        { snapback + "check only B e1 kills e2\n", "" },
+        { no_snapback + "check only B e1 kills e2\n",
+            "lesson01.txt:6: check only B e1 kills e2 is wrong: f1 also kills it" },
+        { "setup W e5\nsetup B d5 e4 f5\ncheck only W e6 saves e5\n", "" },
+        { "setup W e5 f6 g5\nsetup B d5 e4 f5\ncheck only W e6 saves e5\n",
+            "lesson01.txt:6: check only W e6 saves e5 is wrong: f4 also saves it" },
+        { net + "check only W f6 kills e5\n",
+            "lesson01.txt:6: check only W f6 kills e5: the engine cannot judge it: a group is "
+            "killed by the opponent's move" },
+        { net + "check only B e5 kills e5\n", "lesson01.txt:6: check only: e5 is not an empty" },
+        { net + "check only B f6 takes e5\n", "lesson01.txt:6: `check only` reads" },
+    };
+    expect_claims(cases);
 }
