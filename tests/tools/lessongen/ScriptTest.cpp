@@ -293,13 +293,13 @@ TEST(Script, AMoveShowsTheCaptionWrittenForIt)
         // here has none of its own: the next move came first).
         { "say A\nwait 1\nplay B e5\nwait 1\nsay B\nwait 1\n", { "A", "A", "A", "B" },
             { 0, 6, 6, 0 } },
-        { "say A\nwait 1\nplay B e5\nwait 1\nsay B\nplay W e6\nwait 1\n", { "A", "A", "A", "B", "B" },
-            { 0, 0, 0, 0, 0 } },
+        { "say A\nwait 1\nplay B e5\nwait 1\nsay B\nplay W e6\nwait 1\n",
+            { "A", "A", "A", "B", "B" }, { 0, 0, 0, 0, 0 } },
         { "say A\nwait 1\nplay B e5\nwait 1\nplay W e6\nwait 1\nsay B\nwait 1\n",
             { "A", "A", "A", "A", "A", "B" }, { 0, 0, 0, 8, 8, 0 } },
         // A forbidden move is a move too.
-        { "setup W d5 f5 e6 e4\nsay A\nwait 1\nforbid B e5\nsay B\nwait 1\n", { "A", "B", "B", "B" },
-            { 0, 0, 0, 0 } },
+        { "setup W d5 f5 e6 e4\nsay A\nwait 1\nforbid B e5\nsay B\nwait 1\n",
+            { "A", "B", "B", "B" }, { 0, 0, 0, 0 } },
     };
     for (const auto& c : cases) {
         std::string error;
@@ -351,4 +351,33 @@ TEST(Script, MoveNumbersWithAGapAreFound)
     EXPECT_EQ(script->findings[0].kind, FindingKind::MoveNumbers);
     EXPECT_EQ(script->findings[0].line, 8);
     EXPECT_EQ(script->findings[0].what, "move numbers skip from 1 to 3");
+}
+
+TEST(Script, AProblemDoesNotShowItsAnswerWhileItIsAsked)
+{
+    const std::string net = "setup W e5 g7\nsetup B d5 e4 d6 f4\nsay 黑先，怎么吃？\n"
+                            "check only B f6 kills e5\n";
+    struct Case {
+        std::string body;
+        bool found;
+    };
+    const Case cases[] = {
+        { net + "wait 3\nmark circle f6\nsay 枷！\nwait 2\n", false },
+        { net + "mark circle f6\nwait 3\n", true },
+        { net + "arrow d6 f6\nwait 3\n", true },
+        { net + "play B f6\nwait 3\n", false },
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        auto script = parse_script("lesson 1\npoint 气\nboard 9\n" + c.body, "l.txt", error);
+        ASSERT_TRUE(script) << error;
+        SCOPED_TRACE(c.body);
+        ASSERT_EQ(script->findings.size(), c.found ? 1u : 0u);
+        if (c.found) {
+            EXPECT_EQ(script->findings[0].kind, FindingKind::AnswerShown);
+            EXPECT_EQ(script->findings[0].line, 7);
+            EXPECT_EQ(
+                script->findings[0].what, "the answer f6 is marked while the problem is asked");
+        }
+    }
 }
