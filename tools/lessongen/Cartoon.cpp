@@ -4,6 +4,7 @@
 #include "GlyphOutlines.h"
 #include "SwfMovie.h"
 #include "SwfShape.h"
+#include "TextLayout.h"
 
 #include <algorithm>
 #include <cmath>
@@ -38,6 +39,7 @@ namespace {
     namespace depth {
         constexpr uint16_t board = 1;
         constexpr uint16_t stones = 10;
+        constexpr uint16_t new_stone = 399; // the ring on the stone just played
         constexpr uint16_t marks = 400;
         constexpr uint16_t arrows = 800;
         constexpr uint16_t bounce = 900;
@@ -69,25 +71,6 @@ namespace {
         bool centred { false };
     };
 
-    bool is_closing_punctuation(char32_t c)
-    {
-        static const std::u32string closing = U"，。！？、：；）》」”’.,!?:;)";
-        return closing.find(c) != std::u32string::npos;
-    }
-
-    bool is_opening_punctuation(char32_t c)
-    {
-        static const std::u32string opening = U"（《「“‘(";
-        return opening.find(c) != std::u32string::npos;
-    }
-
-    // One character of a text line: its glyph shape (0 for none, e.g. a space) and its advance.
-    struct LaidGlyph {
-        char32_t code { 0 };
-        uint16_t character { 0 };
-        int32_t advance { 0 };
-    };
-
     class Composer {
     public:
         Composer(GlyphOutlines& glyphs, std::string& error)
@@ -105,11 +88,15 @@ namespace {
         int32_t text(DisplayList& list, uint16_t& next_depth, uint16_t depth_limit,
             const std::string& text, const TextStyle& style);
         void board(DisplayList& list, const SceneState& state);
+        // `line`: the script line of the beat, named in findings about its text.
         void scene_state(DisplayList& list, const SceneState& state, const std::string& heading,
-            int bounce_frame);
+            int bounce_frame, int script_line);
         void title_card(DisplayList& list, const std::string& lesson_title);
         void outro(DisplayList& list);
         void scene_title(DisplayList& list, const std::string& title);
+        // Line breaks that split a word or a title, or leave a character alone, in the texts of
+        // the scenes, once per script line and problem.
+        const std::vector<Finding>& findings() const { return m_findings; }
 
     private:
         struct Glyph {
@@ -129,6 +116,8 @@ namespace {
         std::vector<std::pair<uint16_t, Bytes>> m_definitions; // (tag code, payload)
         uint16_t m_next_id { 1 };
         uint16_t m_button { 0 };
+        int m_text_line { 0 }; // the script line of the text being laid out (0: not judged)
+        std::vector<Finding> m_findings;
     };
 
     uint16_t Composer::shape(const std::string& key, const std::function<SwfShape()>& make)
@@ -164,46 +153,6 @@ namespace {
         return &(m_glyph_cache[key] = entry);
     }
 
-    // Breaks text into lines no wider than `width`: at '|', and before a character that would
-    // not fit. A closing mark never starts a line and an opening mark never ends one: the
-    // character before the mark (and an opening mark before that) moves to the next line.
-    std::vector<std::vector<LaidGlyph>> break_lines(
-        const std::vector<LaidGlyph>& glyphs, int32_t width)
-    {
-        std::vector<std::vector<LaidGlyph>> lines(1);
-        int32_t pen = 0;
-        for (const auto& glyph : glyphs) {
-            if (glyph.code == U'|') {
-                lines.emplace_back();
-                pen = 0;
-                continue;
-            }
-            auto& line = lines.back();
-            if (pen + glyph.advance > width && !line.empty()) {
-                size_t keep = line.size();
-                if (is_closing_punctuation(glyph.code)) {
-                    while (keep > 0 && is_closing_punctuation(line[keep - 1].code))
-                        --keep;
-                    keep = keep > 0 ? keep - 1 : 0;
-                }
-                while (keep > 0 && is_opening_punctuation(line[keep - 1].code))
-                    --keep;
-                if (keep > 0) {
-                    std::vector<LaidGlyph> carried(
-                        line.begin() + static_cast<long>(keep), line.end());
-                    line.resize(keep);
-                    lines.push_back(std::move(carried));
-                    pen = 0;
-                    for (const auto& moved : lines.back())
-                        pen += moved.advance;
-                }
-            }
-            lines.back().push_back(glyph);
-            pen += glyph.advance;
-        }
-        return lines;
-    }
-
     int32_t Composer::text(DisplayList& list, uint16_t& next_depth, uint16_t depth_limit,
         const std::string& text, const TextStyle& style)
     {
@@ -216,10 +165,18 @@ namespace {
                 return style.top;
             int32_t advance
                 = g ? static_cast<int32_t>(int64_t(g->advance) * size / glyph_em_twips) : 0;
-            glyphs.push_back({ c, g ? g->character : uint16_t(0), advance });
+            glyphs.push_back({ c, g ? g->character : uint16_t(0), advance, true });
+        }
+        mark_break_points(glyphs);
+        auto lines = break_lines(glyphs, style.width);
+        for (const auto& problem :
+            m_text_line > 0 ? judge_line_breaks(lines) : std::vector<std::string> {}) {
+            Finding finding { FindingKind::LineBreak, m_text_line, "\"" + text + "\": " + problem };
+            if (std::find(m_findings.begin(), m_findings.end(), finding) == m_findings.end())
+                m_findings.push_back(std::move(finding));
         }
         int32_t top = style.top;
-        for (const auto& line : break_lines(glyphs, style.width)) {
+        for (const auto& line : lines) {
             int32_t width = 0;
             for (const auto& laid : line)
                 width += laid.advance;
@@ -352,10 +309,9 @@ namespace {
         return s;
     }
 
-    SwfShape mark_shape(MarkKind kind, int32_t spacing)
+    SwfShape mark_shape(MarkKind kind, int32_t r)
     {
         SwfShape s;
-        int32_t r = spacing * 3 / 10;
         switch (kind) {
         case MarkKind::Triangle:
             s.set_fill0(s.add_solid_fill({ 220, 40, 40, 255 }));
@@ -387,8 +343,36 @@ namespace {
             s.add_rect(-r / 2, -r / 2, r, r);
             break;
         case MarkKind::Number:
+            // A wood-coloured disc that keeps the grid lines out of a number on an empty point.
+            s.set_fill0(s.add_solid_fill(wood));
+            s.add_circle(0, 0, r);
             break;
         }
+        return s;
+    }
+
+    // A mark's size: on an empty point of the 19 x 19 board the triangle and the area squares
+    // grow to about 14 px across, so that they read at the player's size.
+    int32_t mark_radius(MarkKind kind, int board_size, int32_t spacing, bool on_empty)
+    {
+        bool small_board_point = on_empty && board_size == 19;
+        if (kind == MarkKind::Number)
+            return spacing * 42 / 100;
+        if (small_board_point && (kind == MarkKind::BlackArea || kind == MarkKind::WhiteArea))
+            return spacing * 45 / 100;
+        if (small_board_point && kind == MarkKind::Triangle)
+            return spacing * 34 / 100;
+        return spacing * 3 / 10;
+    }
+
+    // The ring along the rim of a stone just played (inside it, clear of a mark on it).
+    SwfShape new_stone_ring(int32_t spacing)
+    {
+        SwfShape s;
+        int32_t radius = stone_radius(spacing);
+        s.set_fill0(s.add_solid_fill({ 235, 110, 20, 255 }));
+        s.add_circle(0, 0, radius);
+        s.add_circle(0, 0, radius - std::max<int32_t>(40, radius / 6));
         return s;
     }
 
@@ -459,16 +443,24 @@ namespace {
         for (const auto& [point, mark] : state.marks) {
             auto [x, y] = point_centre(size, point);
             auto index = static_cast<uint16_t>(point.row * size + point.column);
+            bool on_empty = state.stones[index] == Stone::Empty;
             if (mark.kind == MarkKind::Number) {
                 Rgba color = state.stones[index] == Stone::Black ? white : black;
                 number_label(list, static_cast<uint16_t>(depth::numbers + index * 2), mark.number,
                     x, y, spacing, color);
-                continue;
+                if (!on_empty)
+                    continue;
             }
-            std::string key
-                = "mark" + std::to_string(static_cast<int>(mark.kind)) + "/" + std::to_string(size);
-            auto draw = [&, kind = mark.kind] { return mark_shape(kind, spacing); };
+            int32_t r = mark_radius(mark.kind, size, spacing, on_empty);
+            std::string key = "mark" + std::to_string(static_cast<int>(mark.kind)) + "/"
+                + std::to_string(size) + "/" + std::to_string(r);
+            auto draw = [&, kind = mark.kind] { return mark_shape(kind, r); };
             list[static_cast<uint16_t>(depth::marks + index)] = { shape(key, draw), { x, y } };
+        }
+        if (state.new_stone) {
+            auto [x, y] = point_centre(size, *state.new_stone);
+            auto ring = [&] { return new_stone_ring(spacing); };
+            list[depth::new_stone] = { shape("newstone" + std::to_string(size), ring), { x, y } };
         }
         uint16_t arrow_depth = depth::arrows;
         for (const auto& arrow : state.arrows) {
@@ -485,8 +477,8 @@ namespace {
         }
     }
 
-    void Composer::scene_state(
-        DisplayList& list, const SceneState& state, const std::string& heading, int bounce_frame)
+    void Composer::scene_state(DisplayList& list, const SceneState& state,
+        const std::string& heading, int bounce_frame, int script_line)
     {
         uint16_t next = depth::heading;
         bool has_board = state.board_size != 0;
@@ -496,9 +488,11 @@ namespace {
         if (has_board) {
             board(list, state);
             stones_and_marks(list, state);
+            m_text_line = 0;
             text(list, next, depth::banner, heading,
                 { 30, heading_ink, panel_left, 60 * twips, panel_width });
             next = depth::banner;
+            m_text_line = script_line;
             if (!state.banner.empty())
                 text(list, next, depth::body, state.banner,
                     { 28, banner_ink, panel_left, 115 * twips, panel_width });
@@ -509,14 +503,17 @@ namespace {
                 top = text(list, body, depth::body_end, line,
                     { 22, text_ink, panel_left, top, panel_width });
             }
+            m_text_line = state.caption_line ? state.caption_line : script_line;
             if (!state.caption.empty())
                 text(list, body, depth::body_end, state.caption,
                     { 22, text_ink, panel_left, top + (state.verse.empty() ? 0 : 12 * twips),
                         panel_width });
         } else {
+            m_text_line = 0;
             text(list, next, depth::banner, heading,
                 { 34, heading_ink, 50 * twips, 50 * twips, 700 * twips, 0, true });
             next = depth::banner;
+            m_text_line = script_line;
             int32_t top = 250 * twips;
             if (!state.banner.empty() && state.verse.empty())
                 top = text(list, next, depth::body, state.banner,
@@ -531,11 +528,13 @@ namespace {
                 top = text(list, body, depth::body_end, line,
                     { 28, text_ink, 50 * twips, top, 700 * twips, 38 * twips, true });
             }
+            m_text_line = state.caption_line ? state.caption_line : script_line;
             if (!state.caption.empty())
                 text(list, body, depth::body_end, state.caption,
                     { 24, text_ink, 50 * twips, std::max(top + 20 * twips, 420 * twips),
                         700 * twips, 0, true });
         }
+        m_text_line = 0;
         if (bounce_y >= 0) {
             double phase = (bounce_frame % 12) / 12.0;
             auto hop = static_cast<int32_t>(std::lround(std::sin(phase * 3.14159265) * 10 * twips));
@@ -809,7 +808,76 @@ namespace {
         }
     }
 
+    // Follows the caption on stage frame by frame and notes every caption that leaves before a
+    // child can read it, and every move shown before its own caption.
+    class CaptionWatch {
+    public:
+        // The frame shows `state` (nullptr: no caption on stage); `beat` is its beat, if any.
+        void frame(const SceneState* state, const Beat* beat)
+        {
+            int line = state ? state->caption_line : 0;
+            std::string caption = state ? state->caption : std::string();
+            if (line != m_line || caption != m_caption)
+                finish();
+            m_line = line;
+            m_caption = caption;
+            ++m_frames;
+            if (beat && beat->move_before_its_caption)
+                ++m_early[beat->move_before_its_caption];
+        }
+
+        std::vector<Finding> findings()
+        {
+            finish();
+            for (auto [move, frames] : m_early)
+                m_findings.push_back({ FindingKind::LateCaption, move,
+                    "the move shows for " + seconds(frames)
+                        + " under an older caption before its own: write its caption right "
+                          "after it" });
+            return std::move(m_findings);
+        }
+
+    private:
+        static std::string seconds(int frames)
+        {
+            char text[32];
+            std::snprintf(text, sizeof text, "%.1f s", frames / double(frames_per_second));
+            return text;
+        }
+
+        void finish()
+        {
+            auto text = decode_utf8(m_caption);
+            int needed = reading_frames(text);
+            bool reported = std::any_of(m_findings.begin(), m_findings.end(),
+                [&](const Finding& f) { return f.line == m_line; });
+            if (!m_caption.empty() && m_frames < needed && !reported)
+                m_findings.push_back({ FindingKind::ReadingTime, m_line,
+                    "the caption \"" + m_caption + "\" stays " + seconds(m_frames) + "; its "
+                        + std::to_string(read_characters(text)) + " characters need "
+                        + seconds(needed) });
+            m_frames = 0;
+        }
+
+        int m_line { 0 };
+        std::string m_caption;
+        int m_frames { 0 };
+        std::map<int, int> m_early; // move line -> frames shown before its caption
+        std::vector<Finding> m_findings;
+    };
+
 } // namespace
+
+SwfShape board_mark_shape(MarkKind kind, int board_size, bool on_empty_point)
+{
+    int32_t spacing = grid_spacing(board_size);
+    return mark_shape(kind, mark_radius(kind, board_size, spacing, on_empty_point));
+}
+
+int32_t board_spacing(int board_size)
+{
+    return grid_spacing(board_size);
+}
 
 std::string script_file_name(int lesson_index)
 {
@@ -866,6 +934,8 @@ std::optional<LessonMovie> CartoonMaker::make(
     SwfMovie frames;
     DisplayList shown;
     StillRun still;
+    CaptionWatch captions;
+    const SceneState* held_state = nullptr; // what the frames that hold a picture still show
     std::map<int, std::string> labels;
     for (size_t i = 0; i < lesson.points.size(); ++i)
         labels[lesson.points[i].start_frame] = "kp" + std::to_string(i);
@@ -876,18 +946,22 @@ std::optional<LessonMovie> CartoonMaker::make(
         switch (plan.kinds[at]) {
         case FramePlan::Kind::Hold:
             wanted = shown;
+            captions.frame(held_state, nullptr);
             break;
         case FramePlan::Kind::TitleCard:
             composer.title_card(wanted, lesson.title);
+            captions.frame(held_state = nullptr, nullptr);
             break;
         case FramePlan::Kind::Outro:
             composer.outro(wanted);
+            captions.frame(held_state = nullptr, nullptr);
             break;
         case FramePlan::Kind::Scene: {
             const Scene* scene = plan.scenes[at];
             int local = plan.local[at];
             if (local < scene_title_frames) {
                 composer.scene_title(wanted, scene->title);
+                captions.frame(held_state = nullptr, nullptr);
                 break;
             }
             int beat_frame = local - scene_title_frames;
@@ -895,8 +969,11 @@ std::optional<LessonMovie> CartoonMaker::make(
             size_t beat = 0;
             while (beat + 1 < ends.size() && beat_frame >= ends[beat])
                 ++beat;
-            composer.scene_state(wanted, scene->beats[beat].state, scene->title, beat_frame);
-            line = scene->beats[beat].line;
+            const Beat& shown_beat = scene->beats[beat];
+            composer.scene_state(
+                wanted, shown_beat.state, scene->title, beat_frame, shown_beat.line);
+            line = shown_beat.line;
+            captions.frame(held_state = &shown_beat.state, &shown_beat);
             break;
         }
         }
@@ -920,6 +997,24 @@ std::optional<LessonMovie> CartoonMaker::make(
         frames.show_frame();
     }
 
+    result.findings = script.findings;
+    for (auto more : { composer.findings(), captions.findings() })
+        result.findings.insert(result.findings.end(), more.begin(), more.end());
+    std::stable_sort(result.findings.begin(), result.findings.end(),
+        [](const Finding& a, const Finding& b) { return a.line < b.line; });
+    if (m_report) {
+        for (const auto& finding : result.findings)
+            std::fprintf(
+                m_report, "%s:%d: %s\n", script.file.c_str(), finding.line, finding.what.c_str());
+    }
+    if (m_strict && !result.findings.empty()) {
+        const auto& first = result.findings.front();
+        error = script.file + ":" + std::to_string(first.line) + ": " + first.what;
+        if (result.findings.size() > 1)
+            error += " (and " + std::to_string(result.findings.size() - 1)
+                + " more: see lessongen --report)";
+        return std::nullopt;
+    }
     if (m_report) {
         const auto& run = result.longest_still;
         std::fprintf(m_report,

@@ -4,6 +4,7 @@
 #include "BitWriter.h"
 #include "Catalogue.h"
 #include "Script.h"
+#include "SwfShape.h"
 
 #include <cstdio>
 #include <optional>
@@ -36,6 +37,9 @@ struct LessonMovie {
     int total_frames { 0 };
     std::vector<SceneFit> scenes;
     StillRun longest_still;
+    // Presentation problems, in script order: a move shown before its caption, a caption too
+    // short to read, a bad line break, a gap in the move numbers.
+    std::vector<Finding> findings;
 };
 
 // Outro card length; the movie has (highest end frame + this) frames.
@@ -54,6 +58,12 @@ constexpr int shortest_gap_scene = 48;
 constexpr double longest_stretch = 1.3;
 constexpr int longest_picture_frames = 96;
 
+// A mark as drawn on a point of a board of `board_size` (for a move number: the disc that keeps
+// the grid lines out of it on an empty point), centred on (0, 0), in twips; and the distance
+// between the board's lines.
+SwfShape board_mark_shape(MarkKind kind, int board_size, bool on_empty_point);
+int32_t board_spacing(int board_size);
+
 // The script file of a lesson: lessons/lesson01.txt for index 0.
 std::string script_file_name(int lesson_index);
 
@@ -68,11 +78,15 @@ public:
     [[nodiscard]] std::optional<LessonMovie> make(
         const CatalogueLesson& lesson, const LessonScript& script, std::string& error);
 
-    // When set, every scene's scripted length and fitted length are written here (for authors).
+    // When set, every scene's scripted length and fitted length are written here (for authors),
+    // and every presentation finding.
     void set_report(std::FILE* report) { m_report = report; }
+    // Strict: a presentation finding fails the lesson like a wrong claim.
+    void set_strict(bool strict) { m_strict = strict; }
 
 private:
     std::FILE* m_report { nullptr };
+    bool m_strict { false };
     std::string m_font_path;
     std::string m_scripts_folder;
 };

@@ -9,7 +9,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <set>
 #include <sstream>
+#include <utility>
 
 namespace lessongen {
 
@@ -66,6 +68,11 @@ namespace {
         bool read_seconds(const std::string& word, int& frames);
         void snapshot_board();
         void hold(int frames);
+        void push_beat(const SceneState& state, int frames);
+        void moved(size_t first_beat, std::optional<BoardPoint> cross);
+        enum class Next { Wait, Move, Other }; // what ends a move's words
+        void settle_move(Next next);
+        void note_number_gaps();
 
         bool command_board(const std::vector<std::string>& words);
         bool command_setup(const std::vector<std::string>& words);
@@ -103,6 +110,23 @@ namespace {
         SceneState m_state;
         std::optional<GoBoard> m_board;
         int m_pace_frames { 18 };
+        // Whether the caption was written after the last beat (it has not been shown yet).
+        bool m_caption_fresh { false };
+        // A move shown under a caption from an earlier beat. The words and signs written after it,
+        // up to the next `wait`, move or board change, are shown with it, unless a caption among
+        // them leads the next move (a move follows it at once). If the move's own caption comes
+        // only after a `wait`, the move stood under the older caption meanwhile.
+        struct MoveWords {
+            size_t first_beat { 0 };
+            int line { 0 };
+            std::optional<BoardPoint> cross; // a forbidden move's cross, on its beats
+            bool said { false }; // a caption followed the move
+            bool waited { false }; // a `wait` came before any caption
+            bool in_sequence { false }; // it follows another move at once: the caption covers both
+            size_t late_caption_end { 0 }; // the beats before a caption that came after a `wait`
+        };
+        std::optional<MoveWords> m_move_words;
+        bool m_after_move { false }; // the last beat was a move's
     };
 
     std::optional<LessonScript> ScriptParser::parse(const std::string& text)
@@ -123,6 +147,8 @@ namespace {
             if (!handle(words[0], words, rest))
                 return std::nullopt;
         }
+        settle_move(Next::Other);
+        note_number_gaps();
         if (m_script.lesson_number == 0) {
             m_line = 1;
             fail("the script does not say which lesson it is (`lesson N`)");
@@ -145,6 +171,14 @@ namespace {
             if (words.size() != 2 || (m_script.lesson_number = std::atoi(words[1].c_str())) <= 0)
                 return fail("`lesson` needs a lesson number");
             return true;
+        }
+        // Every command that ends a beat or changes the stones ends a move's words first.
+        static const std::set<std::string> ends_words { "wait", "play", "forbid", "setup", "remove",
+            "clear", "board", "noboard", "verse", "point", "gap" };
+        if (ends_words.contains(keyword)) {
+            bool move = keyword == "play" || keyword == "forbid";
+            settle_move(keyword == "wait" ? Next::Wait : move ? Next::Move : Next::Other);
+            m_after_move = m_after_move && move;
         }
         if (keyword == "point" || keyword == "gap")
             return begin_scene(keyword == "point" ? SceneKind::Point : SceneKind::Gap, rest);
@@ -185,11 +219,20 @@ namespace {
         }
         if (keyword == "noboard") {
             m_board.reset();
-            m_state = SceneState { 0, {}, {}, {}, m_state.caption, m_state.banner, m_state.verse };
+            m_state = SceneState { 0, {}, {}, {}, m_state.caption, m_state.banner, m_state.verse,
+                m_state.caption_line, std::nullopt };
             return true;
         }
         if (keyword == "say") {
             m_state.caption = rest;
+            m_state.caption_line = m_line;
+            m_caption_fresh = true;
+            if (m_move_words && m_move_words->waited) {
+                if (m_move_words->late_caption_end == 0)
+                    m_move_words->late_caption_end = m_scene->beats.size();
+            } else if (m_move_words) {
+                m_move_words->said = true;
+            }
             return true;
         }
         if (keyword == "banner") {
@@ -201,8 +244,10 @@ namespace {
                 return fail("`verse` needs a line of text");
             if (m_state.verse.size() >= 8)
                 return fail("a song shows at most eight lines");
-            if (m_state.verse.empty())
+            if (m_state.verse.empty()) {
                 m_state.caption.clear(); // the song's lines replace its introduction
+                m_state.caption_line = 0;
+            }
             m_state.verse.push_back(rest);
             return true;
         }
@@ -231,6 +276,7 @@ namespace {
         m_state = {};
         m_board.reset();
         m_pace_frames = 18;
+        m_caption_fresh = false;
         return true;
     }
 
@@ -317,7 +363,86 @@ namespace {
 
     void ScriptParser::hold(int frames)
     {
-        m_scene->beats.push_back({ m_state, frames, m_line });
+        push_beat(m_state, frames);
+    }
+
+    void ScriptParser::push_beat(const SceneState& state, int frames)
+    {
+        m_scene->beats.push_back({ state, frames, m_line, 0 });
+        m_caption_fresh = false;
+        m_after_move = false;
+    }
+
+    // A move has just added its beats from `first_beat` on. Under a caption written for it (since
+    // the last beat) it stays as it is; under an older one it takes the words written after it.
+    void ScriptParser::moved(size_t first_beat, std::optional<BoardPoint> cross)
+    {
+        bool in_sequence = std::exchange(m_after_move, true);
+        if (m_caption_fresh || first_beat >= m_scene->beats.size())
+            return;
+        m_move_words = MoveWords { first_beat, m_line, cross, false, false, in_sequence, 0 };
+    }
+
+    // The words and signs written after a move so far join its beats. `waiting`: a `wait` ends
+    // them, and a caption after it may still be the move's own.
+    void ScriptParser::settle_move(Next next)
+    {
+        if (!m_move_words)
+            return;
+        auto& words = *m_move_words;
+        if (words.waited) {
+            // A caption after the wait is the move's own, unless it leads the next move.
+            if (words.late_caption_end > 0 && next != Next::Move) {
+                for (size_t i = words.first_beat; i < words.late_caption_end; ++i)
+                    m_scene->beats[i].move_before_its_caption = words.line;
+            }
+            if (next != Next::Wait || words.late_caption_end > 0)
+                m_move_words.reset();
+            return;
+        }
+        if (next == Next::Move && words.said) {
+            m_move_words.reset(); // the caption leads the next move: it shows with that one
+            return;
+        }
+        for (size_t i = words.first_beat; i < m_scene->beats.size(); ++i) {
+            auto& state = m_scene->beats[i].state;
+            state.caption = m_state.caption;
+            state.caption_line = m_state.caption_line;
+            state.banner = m_state.banner;
+            state.marks = m_state.marks;
+            state.arrows = m_state.arrows;
+            if (words.cross)
+                state.marks[*words.cross] = { MarkKind::Cross, 0 };
+        }
+        m_caption_fresh = false;
+        if (next == Next::Wait && !words.said && !words.in_sequence)
+            words.waited = true;
+        else
+            m_move_words.reset();
+    }
+
+    // Move numbers shown together run without gaps (4 5 6, not 4 6).
+    void ScriptParser::note_number_gaps()
+    {
+        for (const auto& scene : m_script.scenes) {
+            int reported = 0;
+            for (const auto& beat : scene.beats) {
+                std::vector<int> numbers;
+                for (const auto& [point, mark] : beat.state.marks) {
+                    if (mark.kind == MarkKind::Number)
+                        numbers.push_back(mark.number);
+                }
+                std::sort(numbers.begin(), numbers.end());
+                for (size_t i = 1; i < numbers.size(); ++i) {
+                    if (numbers[i] == numbers[i - 1] + 1 || beat.line == reported)
+                        continue;
+                    m_script.findings.push_back({ FindingKind::MoveNumbers, beat.line,
+                        "move numbers skip from " + std::to_string(numbers[i - 1]) + " to "
+                            + std::to_string(numbers[i]) });
+                    reported = beat.line;
+                }
+            }
+        }
     }
 
     bool ScriptParser::command_board(const std::vector<std::string>& words)
@@ -379,6 +504,11 @@ namespace {
                 + join_points(result.captured, m_board->size()) + " but the script removes "
                 + join_points(listed, m_board->size()));
         m_board->play(*color, target[0]);
+        size_t first_beat = m_scene->beats.size();
+        // A mark on the point leaves it for the stone (a move number stays on it).
+        if (auto mark = m_state.marks.find(target[0]);
+            mark != m_state.marks.end() && mark->second.kind != MarkKind::Number)
+            m_state.marks.erase(mark);
         if (!result.captured.empty()) {
             // Show the capturing stone next to its prey for a moment, then take the prey off.
             auto before = m_state.stones;
@@ -386,12 +516,17 @@ namespace {
                 = *color;
             SceneState flash = m_state;
             flash.stones = before;
-            m_scene->beats.push_back({ flash, std::max(6, m_pace_frames / 2), m_line });
+            flash.new_stone = target[0];
+            m_scene->beats.push_back({ flash, std::max(6, m_pace_frames / 2), m_line, 0 });
         }
         for (auto stone : result.captured)
             m_state.marks.erase(stone);
         snapshot_board();
-        hold(m_pace_frames);
+        SceneState played = m_state;
+        played.new_stone = target[0];
+        m_scene->beats.push_back({ played, m_pace_frames, m_line, 0 });
+        moved(first_beat, std::nullopt);
+        m_caption_fresh = false;
         return true;
     }
 
@@ -413,8 +548,13 @@ namespace {
         shown.stones[static_cast<size_t>(target[0].row * m_board->size() + target[0].column)]
             = *color;
         shown.marks[target[0]] = { MarkKind::Cross, 0 };
-        m_scene->beats.push_back({ shown, m_pace_frames * 2, m_line });
-        hold(std::max(6, m_pace_frames / 2));
+        size_t first_beat = m_scene->beats.size();
+        m_scene->beats.push_back({ shown, m_pace_frames * 2, m_line, 0 });
+        // Taken back, the stone leaves its cross on the point for a moment.
+        shown.stones = m_state.stones;
+        m_scene->beats.push_back({ shown, std::max(6, m_pace_frames / 2), m_line, 0 });
+        moved(first_beat, target[0]);
+        m_caption_fresh = false;
         return true;
     }
 

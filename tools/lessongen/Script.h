@@ -33,12 +33,28 @@ struct SceneState {
     std::string caption; // '|' starts a new line
     std::string banner; // big text in the middle of the stage, for scenes without a board
     std::vector<std::string> verse;
+    int caption_line { 0 }; // the script line of the `say` that wrote the caption
+    // The stone just played, ringed while its move holds (not when the point carries a mark).
+    std::optional<BoardPoint> new_stone;
 };
 
 struct Beat {
     SceneState state;
     int hold_frames { 0 };
     int line { 0 };
+    // The line of a move this beat shows under an older caption while the move's own caption
+    // comes only after a `wait` (0: none).
+    int move_before_its_caption { 0 };
+};
+
+// What the maker reports about a lesson's presentation (`--report`) and refuses under `--strict`.
+enum class FindingKind { LateCaption, ReadingTime, LineBreak, MoveNumbers };
+
+struct Finding {
+    FindingKind kind { FindingKind::LateCaption };
+    int line { 0 };
+    std::string what;
+    bool operator==(const Finding&) const = default;
 };
 
 enum class SceneKind { Point, Gap };
@@ -56,6 +72,7 @@ struct LessonScript {
     std::string file;
     int lesson_number { 0 }; // as written after `lesson`: index + 1
     std::vector<Scene> scenes;
+    std::vector<Finding> findings; // presentation problems found while reading the script
 
     const Scene* point_scene(const std::string& title) const;
     std::vector<const Scene*> gap_scenes() const;

@@ -18,12 +18,14 @@ struct Options {
     std::string font;
     std::string output;
     bool report { false };
+    bool strict { false }; // presentation findings fail the build
 };
 
 bool parse_options(int argc, char** argv, Options& options)
 {
-    for (int i = 1; i < argc && std::string(argv[i]) == "--report"; ++i) {
-        options.report = true;
+    // Leading switches: --report, --strict.
+    while (argc > 1 && (std::string(argv[1]) == "--report" || std::string(argv[1]) == "--strict")) {
+        (std::string(argv[1]) == "--report" ? options.report : options.strict) = true;
         ++argv;
         --argc;
     }
@@ -90,7 +92,8 @@ int main(int argc, char** argv)
     options.font = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
     if (!parse_options(argc, argv, options)) {
         std::fprintf(stderr,
-            "usage: lessongen [--report] --catalogue catalogue.xml --scripts lessons/ --out dir "
+            "usage: lessongen [--report] [--strict] --catalogue catalogue.xml --scripts lessons/ "
+            "--out dir "
             "[--font "
             "file]\n");
         return 2;
@@ -105,8 +108,10 @@ int main(int argc, char** argv)
     lessongen::CartoonMaker maker(options.font, options.scripts);
     if (options.report)
         maker.set_report(stdout);
+    maker.set_strict(options.strict);
     std::vector<std::pair<std::filesystem::path, lessongen::LessonMovie>> movies;
     std::vector<std::vector<int>> end_frames;
+    bool failed = false;
     for (const auto& lesson : catalogue->lessons) {
         auto stem = lessongen::lesson_file_stem(lesson.index);
         if (stem.empty()) {
@@ -116,8 +121,10 @@ int main(int argc, char** argv)
         }
         auto movie = maker.make(lesson, error);
         if (!movie) {
+            // Go on with the other lessons, so that one run names every lesson's first error.
             std::fprintf(stderr, "lessongen: %s\n", error.c_str());
-            return 1;
+            failed = true;
+            continue;
         }
         std::vector<int> ends;
         for (const auto& point : lesson.points)
@@ -128,6 +135,8 @@ int main(int argc, char** argv)
             { std::filesystem::path(options.output) / (stem + ".swf"), std::move(*movie) });
         end_frames.push_back(std::move(ends));
     }
+    if (failed)
+        return 1;
     std::error_code code;
     std::filesystem::create_directories(options.output, code);
     for (size_t i = 0; i < movies.size(); ++i) {

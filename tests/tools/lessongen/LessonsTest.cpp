@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 using namespace lessongen;
 
 namespace {
@@ -80,6 +82,91 @@ TEST(Lessons, EveryLessonPlaysEveryBeatOnceWithinTheLimits)
             << "the picture from frame " << movie->longest_still.first_frame << " (lines "
             << movie->longest_still.first_line << " to " << movie->longest_still.last_line
             << ") stays " << movie->longest_still.frames << " frames";
+    }
+}
+
+// The presentation rules each lesson keeps today; `lessongen --strict` asks all of them of every
+// lesson. Add a lesson's number to a rule when it passes.
+struct PresentationRule {
+    FindingKind kind;
+    const char* name;
+    std::set<int> lessons;
+};
+const PresentationRule presentation_rules[] = {
+    { FindingKind::LateCaption, "a move shows with its own caption",
+        { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16 } },
+    { FindingKind::ReadingTime, "a caption stays 0.3 s a character", { 7, 8, 15 } },
+    { FindingKind::LineBreak, "line breaks keep words and titles whole, no character alone",
+        { 1, 2, 3, 4, 5, 6, 9, 10, 11, 12, 13, 14, 16 } },
+    { FindingKind::MoveNumbers, "move numbers run without gaps",
+        { 2, 3, 4, 5, 7, 8, 9, 10, 11, 12, 13, 14, 16 } },
+};
+
+TEST(Lessons, WordsAndPicturesKeepThePresentationRules)
+{
+    CartoonMaker maker(LESSONGEN_FONT, LESSONGEN_SCRIPTS);
+    for (size_t index = 0; index < catalogue().lessons.size(); ++index) {
+        std::string error;
+        auto movie = maker.make(catalogue().lessons[index], error);
+        ASSERT_TRUE(movie) << error;
+        auto number = static_cast<int>(index) + 1;
+        for (const auto& rule : presentation_rules) {
+            if (!rule.lessons.contains(number))
+                continue;
+            for (const auto& finding : movie->findings) {
+                EXPECT_NE(finding.kind, rule.kind)
+                    << script_file_name(static_cast<int>(index)) << ":" << finding.line << ": "
+                    << finding.what << " (" << rule.name << ")";
+            }
+        }
+    }
+}
+
+TEST(Lessons, PresentationFindingsAreReportedAndStrictRefusesThem)
+{
+    // Line 4 leaves "先" alone on a line, line 9 stays 1 s for 15 characters, line 10 hides
+    // move number 2, the move of line 13 waits a second for its caption of line 15.
+    const std::string text = "lesson 1\npoint 气\nboard 9\nsay 黑棋|先\nwait 2\n"
+                             "setup B e5 f5 g5\nnumbers e5 f5 g5\nwait 1\n"
+                             "say 这是一句很长很长很长很长的话。\nmark triangle f5\nwait 1\n"
+                             "say 好\nwait 1\nplay B d4\nwait 1\nsay 黑棋下在这里。\nwait 3\n";
+    std::string error;
+    auto script = parse_script(text, "t.txt", error);
+    ASSERT_TRUE(script) << error;
+    CatalogueLesson lesson { 0, "第一课", { { "气", 0, 1 + scene_title_frames + 150 } } };
+    CartoonMaker maker(LESSONGEN_FONT, LESSONGEN_SCRIPTS);
+    auto movie = maker.make(lesson, *script, error);
+    ASSERT_TRUE(movie) << error;
+    std::set<std::pair<FindingKind, int>> found;
+    for (const auto& finding : movie->findings)
+        found.insert({ finding.kind, finding.line });
+    EXPECT_TRUE(found.contains({ FindingKind::LineBreak, 4 }));
+    EXPECT_TRUE(found.contains({ FindingKind::ReadingTime, 9 }));
+    EXPECT_TRUE(found.contains({ FindingKind::MoveNumbers, 11 }));
+    EXPECT_TRUE(found.contains({ FindingKind::LateCaption, 14 }));
+    EXPECT_FALSE(found.contains({ FindingKind::ReadingTime, 16 }));
+    maker.set_strict(true);
+    EXPECT_FALSE(maker.make(lesson, *script, error));
+    EXPECT_EQ(error.rfind("t.txt:4: \"黑棋|先\": \"先\" stands alone on a line (and ", 0), 0u)
+        << error;
+}
+
+TEST(Lessons, MarksReadAtThePlayersSize)
+{
+    constexpr int32_t px = 20;
+    // Marks on an empty point of the 19 x 19 board measure 14 px or more, and stay inside it.
+    for (auto kind : { MarkKind::Triangle, MarkKind::Cross, MarkKind::Circle, MarkKind::BlackArea,
+             MarkKind::WhiteArea }) {
+        auto bounds = board_mark_shape(kind, 19, true).bounds();
+        auto across = std::max(bounds.x_max - bounds.x_min, bounds.y_max - bounds.y_min);
+        EXPECT_GE(across, 14 * px) << static_cast<int>(kind);
+        EXPECT_LE(across, board_spacing(19)) << static_cast<int>(kind);
+    }
+    // A number on an empty point stands on a wood-coloured disc wider than its digits' height
+    // (about half the spacing), which keeps the grid lines out of it.
+    for (int size : { 9, 13, 19 }) {
+        auto disc = board_mark_shape(MarkKind::Number, size, true).bounds();
+        EXPECT_GE(disc.x_max - disc.x_min, board_spacing(size) * 8 / 10) << size;
     }
 }
 

@@ -116,8 +116,11 @@ TEST(Script, ForbiddenMoveIsShownWithACrossAndNotKept)
     auto index = static_cast<size_t>(e5.row * 9 + e5.column);
     EXPECT_EQ(beats[0].state.stones[index], Stone::Black);
     EXPECT_EQ(beats[0].state.marks.at(e5).kind, MarkKind::Cross);
+    // Taken back at once, the stone leaves its cross on the point for a moment.
     EXPECT_EQ(beats[1].state.stones[index], Stone::Empty);
-    EXPECT_FALSE(beats[1].state.marks.contains(e5));
+    EXPECT_EQ(beats[1].state.marks.at(e5).kind, MarkKind::Cross);
+    EXPECT_EQ(beats[2].state.stones[index], Stone::Empty);
+    EXPECT_FALSE(beats[2].state.marks.contains(e5));
 }
 
 TEST(Script, RectanglesNameEveryPointBetweenTwoCorners)
@@ -265,4 +268,87 @@ TEST(Script, TacticalClaimsAreReadOnTheBoard)
         { net + "check only B f6 takes e5\n", "lesson01.txt:6: `check only` reads" },
     };
     expect_claims(cases);
+}
+
+// Which caption a move shows with: one written right before it, else the one written right
+// after it (unless that one leads the next move), else the one it finds on stage.
+TEST(Script, AMoveShowsTheCaptionWrittenForIt)
+{
+    struct Case {
+        const char* body; // from line 4
+        std::vector<std::string> captions; // of every beat
+        std::vector<int> late; // per beat: the move shown before its own caption (0: none)
+    };
+    const Case cases[] = {
+        { "say A\nwait 1\nplay B e5\nsay B\nwait 2\n", { "A", "B", "B" }, { 0, 0, 0 } },
+        { "say A\nplay B e5\nsay B\nwait 2\n", { "A", "B" }, { 0, 0 } },
+        { "say A\nwait 1\nplay B e5\nsay B\nplay W e6\nwait 1\n", { "A", "A", "B", "B" },
+            { 0, 0, 0, 0 } },
+        { "say A\nwait 1\nplay B e5\nplay W e6\nsay B\nwait 1\n", { "A", "A", "B", "B" },
+            { 0, 0, 0, 0 } },
+        // The prey stays a moment with the capturing stone: both show the move's caption.
+        { "setup B e5\nsetup W e6 d5 f5\nsay A\nwait 1\nplay W e4 capture e5\nsay B\nwait 1\n",
+            { "A", "B", "B", "B" }, { 0, 0, 0, 0 } },
+        // Its caption only after a wait: the move stood under the older one (the first move
+        // here has none of its own: the next move came first).
+        { "say A\nwait 1\nplay B e5\nwait 1\nsay B\nwait 1\n", { "A", "A", "A", "B" },
+            { 0, 6, 6, 0 } },
+        { "say A\nwait 1\nplay B e5\nwait 1\nsay B\nplay W e6\nwait 1\n", { "A", "A", "A", "B", "B" },
+            { 0, 0, 0, 0, 0 } },
+        { "say A\nwait 1\nplay B e5\nwait 1\nplay W e6\nwait 1\nsay B\nwait 1\n",
+            { "A", "A", "A", "A", "A", "B" }, { 0, 0, 0, 8, 8, 0 } },
+        // A forbidden move is a move too.
+        { "setup W d5 f5 e6 e4\nsay A\nwait 1\nforbid B e5\nsay B\nwait 1\n", { "A", "B", "B", "B" },
+            { 0, 0, 0, 0 } },
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        auto script = parse_script(
+            std::string("lesson 1\npoint 气\nboard 9\n") + c.body, "lesson01.txt", error);
+        ASSERT_TRUE(script) << error;
+        SCOPED_TRACE(c.body);
+        std::vector<std::string> captions;
+        std::vector<int> late;
+        for (const auto& beat : script->scenes[0].beats) {
+            captions.push_back(beat.state.caption);
+            late.push_back(beat.move_before_its_caption);
+        }
+        EXPECT_EQ(captions, c.captions);
+        EXPECT_EQ(late, c.late);
+    }
+}
+
+TEST(Script, MarksWrittenAfterAMoveShowWithItAndLeaveAPointPlayedOn)
+{
+    std::string error;
+    auto script = parse_script("lesson 1\npoint 气\nboard 9\nmark triangle e5 d4\nnumbers c3\n"
+                               "wait 1\nplay B e5\nmark circle f5\nwait 1\nplay W c3\nwait 1\n",
+        "l.txt", error);
+    ASSERT_TRUE(script) << error;
+    const auto& beats = script->scenes[0].beats;
+    ASSERT_EQ(beats.size(), 5u);
+    auto at = [](const char* name) { return *parse_point(name, 9); };
+    // The triangle leaves e5 for the stone; the circle comes with the move.
+    EXPECT_FALSE(beats[1].state.marks.contains(at("e5")));
+    EXPECT_EQ(beats[1].state.marks.at(at("f5")).kind, MarkKind::Circle);
+    EXPECT_EQ(beats[1].state.marks.at(at("d4")).kind, MarkKind::Triangle);
+    // A move number stays on the stone played on it.
+    EXPECT_EQ(beats[3].state.marks.at(at("c3")).kind, MarkKind::Number);
+    // The stone just played is ringed while its move holds, and only then.
+    EXPECT_EQ(beats[1].state.new_stone, at("e5"));
+    EXPECT_FALSE(beats[2].state.new_stone);
+    EXPECT_EQ(beats[3].state.new_stone, at("c3"));
+}
+
+TEST(Script, MoveNumbersWithAGapAreFound)
+{
+    std::string error;
+    auto script = parse_script("lesson 1\npoint 气\nboard 9\nsetup B e5 f5 g5\n"
+                               "numbers e5 f5 g5\nwait 1\nmark triangle f5\nwait 1\n",
+        "l.txt", error);
+    ASSERT_TRUE(script) << error;
+    ASSERT_EQ(script->findings.size(), 1u);
+    EXPECT_EQ(script->findings[0].kind, FindingKind::MoveNumbers);
+    EXPECT_EQ(script->findings[0].line, 8);
+    EXPECT_EQ(script->findings[0].what, "move numbers skip from 1 to 3");
 }
