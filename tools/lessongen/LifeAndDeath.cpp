@@ -134,7 +134,7 @@ bool unconditionally_alive(const GoBoard& board, BoardPoint stone)
         chain_of[static_cast<size_t>(stone.row * size + stone.column)])];
 }
 
-Judgement can_capture(const GoBoard& board, BoardPoint group, Stone first)
+Judgement can_capture(const GoBoard& board, BoardPoint group, Stone first, long* shared_budget)
 {
     Stone owner = board.at(group);
     if (owner == Stone::Empty)
@@ -155,7 +155,8 @@ Judgement can_capture(const GoBoard& board, BoardPoint group, Stone first)
                 return 1;
             return unconditionally_alive(now, group) ? -1 : 0;
         },
-        [&](const GoBoard& now, Stone) { return empty_points_near(now, space, group); });
+        [&](const GoBoard& now, Stone) { return empty_points_near(now, space, group); }, true,
+        200'000, shared_budget);
     return search.run(board, first, std::min(2 * static_cast<int>(space.size()) + 6, 30));
 }
 

@@ -14,7 +14,8 @@ bool unconditionally_alive(const GoBoard& board, BoardPoint stone);
 // Can the group at `group` be captured when `first` moves first? The search plays only in the
 // group's own eye space (the empty regions it touches, which must be small) and treats the
 // surrounding stones as safe; a group that lives by Benson's test is never captured.
-Judgement can_capture(const GoBoard& board, BoardPoint group, Stone first);
+Judgement can_capture(
+    const GoBoard& board, BoardPoint group, Stone first, long* shared_budget = nullptr);
 
 // The empty points of the group's eye space when it holds at most 12 (the space the reader of
 // life and death plays in); empty when the group reaches open board.

@@ -51,12 +51,14 @@ std::vector<BoardPoint> neighbour_chains(const GoBoard& board, BoardPoint group,
     return result;
 }
 
-GameSearch::GameSearch(Stone side, Outcome outcome, Moves moves, bool passes, long budget)
+GameSearch::GameSearch(
+    Stone side, Outcome outcome, Moves moves, bool passes, long budget, long* shared)
     : m_side(side)
     , m_outcome(std::move(outcome))
     , m_moves(std::move(moves))
     , m_passes(passes)
     , m_budget(budget)
+    , m_shared(shared)
 {
 }
 
@@ -83,7 +85,7 @@ bool GameSearch::wins(const GoBoard& board, Stone to_move, int passes, int depth
         if (found->second.loss_up_to >= depth)
             return false;
     }
-    if (++m_nodes > m_budget) {
+    if (++m_nodes > m_budget || (m_shared && --*m_shared < 0)) {
         m_exhausted = true;
         return false;
     }

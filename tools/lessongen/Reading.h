@@ -46,7 +46,10 @@ public:
     // The moves worth trying for `to_move`, best first.
     using Moves = std::function<std::vector<BoardPoint>(const GoBoard&, Stone to_move)>;
 
-    GameSearch(Stone side, Outcome outcome, Moves moves, bool passes = true, long budget = 200'000);
+    // `budget`: the positions this search may visit; `shared`, when given, counts down the
+    // positions a series of searches may visit together.
+    GameSearch(Stone side, Outcome outcome, Moves moves, bool passes = true, long budget = 200'000,
+        long* shared = nullptr);
 
     Judgement run(const GoBoard& board, Stone first, int depth);
 
@@ -64,6 +67,7 @@ private:
     Moves m_moves;
     bool m_passes { true };
     long m_budget { 0 };
+    long* m_shared { nullptr };
     std::unordered_map<std::string, Known> m_known;
     long m_nodes { 0 };
     bool m_exhausted { false };

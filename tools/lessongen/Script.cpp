@@ -68,11 +68,11 @@ namespace {
         bool read_seconds(const std::string& word, int& frames);
         void snapshot_board();
         void hold(int frames);
-        void push_beat(const SceneState& state, int frames);
         void moved(size_t first_beat, std::optional<BoardPoint> cross);
         enum class Next { Wait, Move, Other }; // what ends a move's words
         void settle_move(Next next);
         void note_number_gaps();
+        void note_answer_shown(const SceneState& state);
 
         bool command_board(const std::vector<std::string>& words);
         bool command_setup(const std::vector<std::string>& words);
@@ -127,6 +127,8 @@ namespace {
         };
         std::optional<MoveWords> m_move_words;
         bool m_after_move { false }; // the last beat was a move's
+        // The answer of the problem a `check only` has just claimed, and the check's line.
+        std::optional<std::pair<BoardPoint, int>> m_question;
     };
 
     std::optional<LessonScript> ScriptParser::parse(const std::string& text)
@@ -179,6 +181,8 @@ namespace {
             bool move = keyword == "play" || keyword == "forbid";
             settle_move(keyword == "wait" ? Next::Wait : move ? Next::Move : Next::Other);
             m_after_move = m_after_move && move;
+            if (keyword != "wait")
+                m_question.reset(); // the problem is answered, or left, before it is asked
         }
         if (keyword == "point" || keyword == "gap")
             return begin_scene(keyword == "point" ? SceneKind::Point : SceneKind::Gap, rest);
@@ -361,14 +365,12 @@ namespace {
         }
     }
 
+    // A beat that holds what is shown now (`wait`).
     void ScriptParser::hold(int frames)
     {
-        push_beat(m_state, frames);
-    }
-
-    void ScriptParser::push_beat(const SceneState& state, int frames)
-    {
-        m_scene->beats.push_back({ state, frames, m_line, 0 });
+        if (m_question)
+            note_answer_shown(m_state);
+        m_scene->beats.push_back({ m_state, frames, m_line, 0 });
         m_caption_fresh = false;
         m_after_move = false;
     }
@@ -383,8 +385,8 @@ namespace {
         m_move_words = MoveWords { first_beat, m_line, cross, false, false, in_sequence, 0 };
     }
 
-    // The words and signs written after a move so far join its beats. `waiting`: a `wait` ends
-    // them, and a caption after it may still be the move's own.
+    // The words and signs written after a move so far join its beats, ended by `next`. After a
+    // `wait` a caption may still be the move's own (a late one), unless it leads the next move.
     void ScriptParser::settle_move(Next next)
     {
         if (!m_move_words)
@@ -419,6 +421,20 @@ namespace {
             words.waited = true;
         else
             m_move_words.reset();
+    }
+
+    // The beat that asks a problem (the first `wait` after its `check only`) shows no mark and no
+    // arrow on the answer.
+    void ScriptParser::note_answer_shown(const SceneState& state)
+    {
+        auto answer = m_question->first;
+        bool marked = state.marks.contains(answer)
+            || std::any_of(state.arrows.begin(), state.arrows.end(),
+                [&](const Arrow& arrow) { return arrow.to == answer || arrow.from == answer; });
+        if (marked)
+            m_script.findings.push_back({ FindingKind::AnswerShown, m_question->second,
+                "the answer " + name(answer) + " is marked while the problem is asked" });
+        m_question.reset();
     }
 
     // Move numbers shown together run without gaps (4 5 6, not 4 6).
@@ -735,8 +751,10 @@ namespace {
             *m_board, *color, answer[0], words[4] == "kills" ? Goal::Kill : Goal::Save, group);
         std::string claim
             = "check only " + words[2] + " " + words[3] + " " + words[4] + " " + words[5];
-        if (judged.verdict == Verdict::Yes)
+        if (judged.verdict == Verdict::Yes) {
+            m_question = { answer[0], m_line };
             return true;
+        }
         if (judged.verdict == Verdict::Unknown)
             return fail(claim + ": the engine cannot judge it: " + judged.why);
         return fail(claim + " is wrong: " + judged.why);

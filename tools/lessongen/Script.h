@@ -48,7 +48,7 @@ struct Beat {
 };
 
 // What the maker reports about a lesson's presentation (`--report`) and refuses under `--strict`.
-enum class FindingKind { LateCaption, ReadingTime, LineBreak, MoveNumbers };
+enum class FindingKind { LateCaption, ReadingTime, LineBreak, MoveNumbers, AnswerShown };
 
 struct Finding {
     FindingKind kind { FindingKind::LateCaption };

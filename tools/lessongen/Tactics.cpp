@@ -16,6 +16,8 @@ namespace {
     // positions one reading may visit.
     constexpr int longest_chase = 120;
     constexpr long reading_budget = 100'000;
+    // Positions all the readings of one `only` question may visit together.
+    constexpr long question_budget = 1'000'000;
     // The other moves tried for an open group: empty points this many steps from its stones.
     constexpr int region_steps = 2;
 
@@ -27,12 +29,24 @@ namespace {
         }
     }
 
-    // The liberties of the chains of `color` next to the group that have at most `most` of them.
+    // The liberties of the chains of `color` that have at most `most` of them and touch the group
+    // (or, when `wide`, one of its liberties: a net's stones).
     std::vector<BoardPoint> short_chain_liberties(
-        const GoBoard& board, BoardPoint group, Stone color, size_t most)
+        const GoBoard& board, BoardPoint group, Stone color, size_t most, bool wide)
     {
+        auto chains = neighbour_chains(board, group, color);
+        for (auto liberty : wide ? board.liberties(group) : std::vector<BoardPoint> {}) {
+            for_each_neighbour(board.size(), liberty, [&](BoardPoint next) {
+                if (board.at(next) != color)
+                    return;
+                auto chain = board.group(next);
+                auto first = *std::min_element(chain.begin(), chain.end());
+                if (std::find(chains.begin(), chains.end(), first) == chains.end())
+                    chains.push_back(first);
+            });
+        }
         std::vector<BoardPoint> result;
-        for (auto chain : neighbour_chains(board, group, color)) {
+        for (auto chain : chains) {
             auto liberties = board.liberties(chain);
             if (liberties.size() <= most)
                 add_new(result, liberties);
@@ -42,9 +56,11 @@ namespace {
 
     // The chase of the group at `group`: the attacker wins when it leaves the board, the
     // defender when it has three liberties. The attacker plays on the group's liberties; the
-    // defender extends and captures a chasing chain in atari. In a `fight` the attacker may
-    // also save a chasing chain in atari and the defender may atari a chasing chain.
-    Judgement read_chase(const GoBoard& board, BoardPoint group, Stone first, bool fight)
+    // defender extends and captures a chasing chain in atari. In a `fight` the chasing chains
+    // include those next to the group's liberties (a net), the attacker may also save one in
+    // atari and the defender may atari one.
+    Judgement read_chase(
+        const GoBoard& board, BoardPoint group, Stone first, bool fight, long* shared_budget)
     {
         Stone owner = board.at(group);
         Stone attacker = opponent(owner);
@@ -58,12 +74,13 @@ namespace {
             [group, attacker, fight](const GoBoard& now, Stone to_move) {
                 auto moves = now.liberties(group);
                 if (to_move != attacker)
-                    add_new(moves, short_chain_liberties(now, group, attacker, fight ? 2 : 1));
+                    add_new(
+                        moves, short_chain_liberties(now, group, attacker, fight ? 2 : 1, fight));
                 else if (fight)
-                    add_new(moves, short_chain_liberties(now, group, attacker, 1));
+                    add_new(moves, short_chain_liberties(now, group, attacker, 1, true));
                 return moves;
             },
-            false, reading_budget);
+            false, reading_budget, shared_budget);
         return search.run(board, first, longest_chase);
     }
 
@@ -97,18 +114,19 @@ Judgement ladder_captures(const GoBoard& board, BoardPoint group)
         return { Verdict::Unknown,
             "the group has " + std::to_string(liberties)
                 + " liberties; a ladder starts from one or two" };
-    auto judged = read_chase(board, group, liberties == 1 ? owner : opponent(owner), false);
+    auto judged
+        = read_chase(board, group, liberties == 1 ? owner : opponent(owner), false, nullptr);
     if (judged.verdict == Verdict::Unknown)
         judged.why = "the ladder is too long or too branched for the engine to read";
     return judged;
 }
 
-Judgement captures_in_play(const GoBoard& board, BoardPoint group, Stone first)
+Judgement captures_in_play(const GoBoard& board, BoardPoint group, Stone first, long* shared_budget)
 {
     Stone owner = board.at(group);
     if (owner == Stone::Empty)
         return { Verdict::Unknown, "there is no stone" };
-    return read_chase(board, group, first, true);
+    return read_chase(board, group, first, true, shared_budget);
 }
 
 OnlyAnswer only_answer(
@@ -123,6 +141,7 @@ OnlyAnswer only_answer(
                                : "a group is saved by its owner's move" };
     auto space = small_eye_space(board, group);
     bool enclosed = !space.empty();
+    long budget = question_budget;
     // Does `move` reach the goal? Unknown when the reader cannot tell.
     auto reaches = [&](BoardPoint move) -> Judgement {
         GoBoard next = board;
@@ -131,8 +150,8 @@ OnlyAnswer only_answer(
         if (next.at(group) != owner)
             return { goal == Goal::Kill ? Verdict::Yes : Verdict::No, {} };
         Stone reply = opponent(color);
-        auto captured
-            = enclosed ? can_capture(next, group, reply) : captures_in_play(next, group, reply);
+        auto captured = enclosed ? can_capture(next, group, reply, &budget)
+                                 : captures_in_play(next, group, reply, &budget);
         if (captured.verdict == Verdict::Unknown)
             return captured;
         bool killed = captured.verdict == Verdict::Yes;

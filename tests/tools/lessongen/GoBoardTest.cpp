@@ -1,5 +1,8 @@
-// The rules engine: occupied points, captures, suicide, simple ko, and point names.
+// The rules engine: occupied points, captures, suicide, simple ko, point names, and the bound on
+// the readings built on it.
 #include "GoBoard.h"
+
+#include "LifeAndDeath.h"
 
 #include <gtest/gtest.h>
 
@@ -132,4 +135,17 @@ TEST(GoBoard, PointNamesSkipTheLetterIAndCountRowsFromTheBottom)
     EXPECT_FALSE(parse_point("a0", 9));
     EXPECT_FALSE(parse_point("e", 9));
     EXPECT_EQ(point_name({ 8, 0 }, 9), "j9");
+}
+
+TEST(GoBoard, ReadingsStopWhenTheirSharedBoundRunsOut)
+{
+    // A straight three on the edge: White kills it by playing b1 first.
+    auto board = board_with({ "a2 b2 c2 d2 d1", "a3 b3 c3 d3 e3 e2 e1" });
+    long plenty = 1'000'000;
+    EXPECT_EQ(can_capture(board, at("a2"), Stone::White, &plenty).verdict, Verdict::Yes);
+    EXPECT_LT(plenty, 1'000'000);
+    long little = 2;
+    auto judged = can_capture(board, at("a2"), Stone::White, &little);
+    EXPECT_EQ(judged.verdict, Verdict::Unknown);
+    EXPECT_EQ(judged.why, "the position is too complex for the engine to read");
 }

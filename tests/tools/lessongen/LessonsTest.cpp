@@ -100,6 +100,8 @@ const PresentationRule presentation_rules[] = {
         { 1, 2, 3, 4, 5, 6, 9, 10, 11, 12, 13, 14, 16 } },
     { FindingKind::MoveNumbers, "move numbers run without gaps",
         { 2, 3, 4, 5, 7, 8, 9, 10, 11, 12, 13, 14, 16 } },
+    { FindingKind::AnswerShown, "a problem does not show its answer while it is asked",
+        { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16 } },
 };
 
 TEST(Lessons, WordsAndPicturesKeepThePresentationRules)

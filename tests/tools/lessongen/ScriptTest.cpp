@@ -280,26 +280,31 @@ TEST(Script, AMoveShowsTheCaptionWrittenForIt)
         std::vector<int> late; // per beat: the move shown before its own caption (0: none)
     };
     const Case cases[] = {
+        // The caption after the move comes with it.
         { "say A\nwait 1\nplay B e5\nsay B\nwait 2\n", { "A", "B", "B" }, { 0, 0, 0 } },
+        // A caption written right before the move shows with it first.
         { "say A\nplay B e5\nsay B\nwait 2\n", { "A", "B" }, { 0, 0 } },
+        // A caption followed at once by a move leads that move.
         { "say A\nwait 1\nplay B e5\nsay B\nplay W e6\nwait 1\n", { "A", "A", "B", "B" },
             { 0, 0, 0, 0 } },
+        // A sequence of moves: the last one takes the caption after it.
         { "say A\nwait 1\nplay B e5\nplay W e6\nsay B\nwait 1\n", { "A", "A", "B", "B" },
             { 0, 0, 0, 0 } },
         // The prey stays a moment with the capturing stone: both show the move's caption.
         { "setup B e5\nsetup W e6 d5 f5\nsay A\nwait 1\nplay W e4 capture e5\nsay B\nwait 1\n",
             { "A", "B", "B", "B" }, { 0, 0, 0, 0 } },
-        // Its caption only after a wait: the move stood under the older one (the first move
-        // here has none of its own: the next move came first).
+        // Its caption only after a wait: the move stood under the older one meanwhile.
         { "say A\nwait 1\nplay B e5\nwait 1\nsay B\nwait 1\n", { "A", "A", "A", "B" },
             { 0, 6, 6, 0 } },
-        { "say A\nwait 1\nplay B e5\nwait 1\nsay B\nplay W e6\nwait 1\n", { "A", "A", "A", "B", "B" },
-            { 0, 0, 0, 0, 0 } },
+        // Not when that caption leads the next move.
+        { "say A\nwait 1\nplay B e5\nwait 1\nsay B\nplay W e6\nwait 1\n",
+            { "A", "A", "A", "B", "B" }, { 0, 0, 0, 0, 0 } },
+        // The first move has no caption of its own (the next move came first); the second has.
         { "say A\nwait 1\nplay B e5\nwait 1\nplay W e6\nwait 1\nsay B\nwait 1\n",
             { "A", "A", "A", "A", "A", "B" }, { 0, 0, 0, 8, 8, 0 } },
         // A forbidden move is a move too.
-        { "setup W d5 f5 e6 e4\nsay A\nwait 1\nforbid B e5\nsay B\nwait 1\n", { "A", "B", "B", "B" },
-            { 0, 0, 0, 0 } },
+        { "setup W d5 f5 e6 e4\nsay A\nwait 1\nforbid B e5\nsay B\nwait 1\n",
+            { "A", "B", "B", "B" }, { 0, 0, 0, 0 } },
     };
     for (const auto& c : cases) {
         std::string error;
@@ -351,4 +356,33 @@ TEST(Script, MoveNumbersWithAGapAreFound)
     EXPECT_EQ(script->findings[0].kind, FindingKind::MoveNumbers);
     EXPECT_EQ(script->findings[0].line, 8);
     EXPECT_EQ(script->findings[0].what, "move numbers skip from 1 to 3");
+}
+
+TEST(Script, AProblemDoesNotShowItsAnswerWhileItIsAsked)
+{
+    const std::string net = "setup W e5 g7\nsetup B d5 e4 d6 f4\nsay 黑先，怎么吃？\n"
+                            "check only B f6 kills e5\n";
+    struct Case {
+        std::string body;
+        bool found;
+    };
+    const Case cases[] = {
+        { net + "wait 3\nmark circle f6\nsay 枷！\nwait 2\n", false },
+        { net + "mark circle f6\nwait 3\n", true },
+        { net + "arrow d6 f6\nwait 3\n", true },
+        { net + "play B f6\nwait 3\n", false },
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        auto script = parse_script("lesson 1\npoint 气\nboard 9\n" + c.body, "l.txt", error);
+        ASSERT_TRUE(script) << error;
+        SCOPED_TRACE(c.body);
+        ASSERT_EQ(script->findings.size(), c.found ? 1u : 0u);
+        if (c.found) {
+            EXPECT_EQ(script->findings[0].kind, FindingKind::AnswerShown);
+            EXPECT_EQ(script->findings[0].line, 7);
+            EXPECT_EQ(
+                script->findings[0].what, "the answer f6 is marked while the problem is asked");
+        }
+    }
 }
