@@ -157,7 +157,7 @@ Judgement can_capture(const GoBoard& board, BoardPoint group, Stone first, long*
         },
         [&](const GoBoard& now, Stone) { return empty_points_near(now, space, group); }, true,
         200'000, shared_budget);
-    return search.run(board, first, std::min(2 * static_cast<int>(space.size()) + 6, 30));
+    return search.run(board, first, std::min(4 * static_cast<int>(space.size()) + 12, 48));
 }
 
 std::vector<BoardPoint> small_eye_space(const GoBoard& board, BoardPoint group)

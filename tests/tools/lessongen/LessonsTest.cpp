@@ -85,23 +85,18 @@ TEST(Lessons, EveryLessonPlaysEveryBeatOnceWithinTheLimits)
     }
 }
 
-// The presentation rules each lesson keeps today; `lessongen --strict` asks all of them of every
-// lesson. Add a lesson's number to a rule when it passes.
+// The presentation rules every lesson keeps (the build runs `lessongen --strict`, which refuses any
+// finding; this names the rule a finding breaks).
 struct PresentationRule {
     FindingKind kind;
     const char* name;
-    std::set<int> lessons;
 };
 const PresentationRule presentation_rules[] = {
-    { FindingKind::LateCaption, "a move shows with its own caption",
-        { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16 } },
-    { FindingKind::ReadingTime, "a caption stays 0.3 s a character", { 7, 8, 15 } },
-    { FindingKind::LineBreak, "line breaks keep words and titles whole, no character alone",
-        { 1, 2, 3, 4, 5, 6, 9, 10, 11, 12, 13, 14, 16 } },
-    { FindingKind::MoveNumbers, "move numbers run without gaps",
-        { 2, 3, 4, 5, 7, 8, 9, 10, 11, 12, 13, 14, 16 } },
-    { FindingKind::AnswerShown, "a problem does not show its answer while it is asked",
-        { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16 } },
+    { FindingKind::LateCaption, "a move shows with its own caption" },
+    { FindingKind::ReadingTime, "a caption stays 0.3 s a character" },
+    { FindingKind::LineBreak, "line breaks keep words and titles whole, no character alone" },
+    { FindingKind::MoveNumbers, "move numbers run without gaps" },
+    { FindingKind::AnswerShown, "a problem does not show its answer while it is asked" },
 };
 
 TEST(Lessons, WordsAndPicturesKeepThePresentationRules)
@@ -111,10 +106,7 @@ TEST(Lessons, WordsAndPicturesKeepThePresentationRules)
         std::string error;
         auto movie = maker.make(catalogue().lessons[index], error);
         ASSERT_TRUE(movie) << error;
-        auto number = static_cast<int>(index) + 1;
         for (const auto& rule : presentation_rules) {
-            if (!rule.lessons.contains(number))
-                continue;
             for (const auto& finding : movie->findings) {
                 EXPECT_NE(finding.kind, rule.kind)
                     << script_file_name(static_cast<int>(index)) << ":" << finding.line << ": "

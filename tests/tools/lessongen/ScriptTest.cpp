@@ -146,6 +146,8 @@ TEST(Script, ClaimsAreCheckedAgainstTheBoard)
     const std::string straight_three = "setup B a2 b2 c2 d2 d1\nsetup W a3-e3 e2 e1\n";
     // White's a2-d2 has three liberties, Black's a3-d3 two: White wins even moving second.
     const std::string race = "setup B a3-d3 e2 e1 d1\nsetup W a2-d2 a4 b4 e3 e4 c5 d5\n";
+    const std::string flower_five
+        = "setup B b1 b2 b3 c1 c3 c4 d4 e1 e3 e4 f1 f2 f3\nsetup W a1-a4 b4 b5 c5 d5 e5 f4 f5 g1-g4\n";
     const Claim cases[] = {
         { "setup B e5\ncheck libs e5 4\n", "" },
         { "setup B e5\ncheck libs e5 3\n",
@@ -169,6 +171,10 @@ TEST(Script, ClaimsAreCheckedAgainstTheBoard)
             "lesson01.txt:6: check dead a2 is wrong: the group lives when its owner moves first" },
         { straight_three + "check dead a2\n",
             "lesson01.txt:6: check dead a2 is wrong: the group lives when its owner moves first" },
+        // A flower five with White on its vital point dies only after a long capture and retake.
+        { flower_five + "play W d2\ncheck dead b2\n", "" },
+        { flower_five + "play B d2\ncheck dead b2\n",
+            "lesson01.txt:7: check dead b2 is wrong: the group lives when its owner moves first" },
         { race + "check race W B a3 a2\n", "" },
         { race + "check race B B a3 a2\n",
             "lesson01.txt:6: check race B B a3 a2 is wrong: Black does not capture" },
