@@ -10,6 +10,7 @@
 // [ ] text input (IME) events: keys only
 #pragma once
 
+#include "platform/sdl/X11Focus.h"
 #include "platform/win/backend/DisplayBackend.h"
 
 #include <atomic>
@@ -87,6 +88,7 @@ private:
     CursorPtr m_arrow_cursor;
     CursorPtr m_hand_cursor;
     bool m_capturing { false };
+    FocusHandBack m_focus_hand_back;
 };
 
 } // namespace platform
