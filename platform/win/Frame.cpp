@@ -297,7 +297,6 @@ bool begin_frame_move(HWND hwnd, bool from_keyboard)
     track.kind = FrameTrack::Kind::Move;
     track.hwnd = hwnd;
     track.grab = { s.cursor_pos.x - w->rect.left, s.cursor_pos.y - w->rect.top };
-    track.grabbed = !from_keyboard;
     track.keyboard = from_keyboard;
     if (from_keyboard)
         track.held = s.keys_down;
@@ -349,16 +348,7 @@ namespace {
 
 void move_with_pointer(POINT screen)
 {
-    auto& track = state().frame_track;
-    Window* w = find(track.hwnd);
-    if (track.kind != FrameTrack::Kind::Move || !w)
-        return;
-    // From the keyboard the window follows the pointer from where it first moves.
-    if (!track.grabbed) {
-        track.grab = { screen.x - w->rect.left, screen.y - w->rect.top };
-        track.grabbed = true;
-        return;
-    }
+    auto const& track = state().frame_track;
     move_track_window({ screen.x - track.grab.x, screen.y - track.grab.y });
 }
 

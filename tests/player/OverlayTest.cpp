@@ -132,8 +132,8 @@ TEST_P(OverlayLateFullScreen, EnteredAfterTheStartHintWentTheExitHintStillGoesAf
     EXPECT_TRUE(m_player->m_bFullScreen) << "the player stays in full screen";
 }
 
-INSTANTIATE_TEST_SUITE_P(Delays, OverlayLateFullScreen,
-    ::testing::Values(kHintTime + 100, 3 * kHintTime, 120'000));
+INSTANTIATE_TEST_SUITE_P(
+    Delays, OverlayLateFullScreen, ::testing::Values(kHintTime + 100, 3 * kHintTime, 120'000));
 
 TEST_F(Overlay, LeavingFullScreenHidesTheExitHintAtOnce)
 {

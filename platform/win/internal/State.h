@@ -125,10 +125,9 @@ struct FrameTrack {
     POINT grab {}; // the pointer's offset from the window's top-left corner
     RECT start {}; // the window rectangle when the drag began (Escape puts it back)
     // A move begun from the keyboard (Move in the system menu): arrow keys move the window, the
-    // pointer moves it once it has moved, Enter or a click ends it. Keys held when it began are
+    // pointer moves it as far as it moves, Enter or a click ends it. Keys held when it began are
     // not taken as answers until released.
     bool keyboard { false };
-    bool grabbed { false }; // the pointer's offset is known
     std::set<UINT> held;
 };
 

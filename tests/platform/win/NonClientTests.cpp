@@ -370,16 +370,14 @@ TEST_F(NonClient, MoveFromTheMenuRunsFromTheKeyboardAndThePointer)
                     desk().key(key);
             },
             { 16, 8 } },
-        { "the pointer from where it first moves, then a click", {},
+        { "the pointer as far as it moves, then a click", {},
             [&] {
-                desk().mouse_move(p);
                 desk().mouse_move({ p.x + 30, p.y + 20 });
                 desk().click({ p.x + 30, p.y + 20 });
             },
             { 30, 20 } },
         { "an arrow, then the pointer carries the window from there", {},
             [&] {
-                desk().mouse_move(p);
                 desk().key(VK_LEFT);
                 desk().mouse_move({ p.x + 10, p.y + 5 });
                 desk().key(VK_RETURN);
@@ -388,7 +386,6 @@ TEST_F(NonClient, MoveFromTheMenuRunsFromTheKeyboardAndThePointer)
         { "Escape puts it back", {},
             [&] {
                 desk().key(VK_RIGHT);
-                desk().mouse_move(p);
                 desk().mouse_move({ p.x + 40, p.y });
                 desk().key(VK_ESCAPE);
             },
@@ -406,6 +403,7 @@ TEST_F(NonClient, MoveFromTheMenuRunsFromTheKeyboardAndThePointer)
         SCOPED_TRACE(c.name);
         desk().reset();
         HWND w = make_popup(k_rect, k_dialog_style);
+        desk().mouse_move(p); // the pointer rests over the window
         desk().run_until_idle();
         for (UINT key : c.held)
             desk().key_down(key);
