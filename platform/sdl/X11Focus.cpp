@@ -68,22 +68,18 @@ namespace {
         return found;
     }
 
-    // Set by the server's key press that SDL turns into its key-down event next.
-    bool g_key_press_from_server = false;
+    // The last X event SDL acted on was a FocusIn: the key presses it reports now are made up.
+    bool g_after_focus_in = false;
 
-    int pass_server_key_presses(void*, SDL_Event* event)
+    int drop_presses_after_focus_in(void*, SDL_Event* event)
     {
         if (event->type == SDL_SYSWMEVENT) {
             const SDL_SysWMmsg* message = event->syswm.msg;
-            g_key_press_from_server = message && message->subsystem == SDL_SYSWM_X11
-                && message->msg.x11.event.type == KeyPress;
+            g_after_focus_in = message && message->subsystem == SDL_SYSWM_X11
+                && message->msg.x11.event.type == FocusIn;
             return 0;
         }
-        if (event->type != SDL_KEYDOWN)
-            return 1;
-        bool const from_server = g_key_press_from_server;
-        g_key_press_from_server = false;
-        return from_server ? 1 : 0;
+        return event->type == SDL_KEYDOWN && g_after_focus_in ? 0 : 1;
     }
 
 } // namespace
@@ -94,7 +90,7 @@ void drop_key_presses_made_up_on_focus()
         return;
     // Every X event is offered to the filter just before SDL acts on it, and kept off the queue.
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
-    SDL_SetEventFilter(&pass_server_key_presses, nullptr);
+    SDL_SetEventFilter(&drop_presses_after_focus_in, nullptr);
 }
 
 void FocusHandBack::remember(SDL_Window* window)

@@ -11,8 +11,8 @@ namespace platform {
 // When a window gains the keyboard focus SDL compares its key states with the server's and reports
 // the modifiers held as fresh presses. They are none: the user held them before (the Alt of
 // Alt+Space when a menu shows and the focus moves), and a menu would take one for a new Alt that
-// closes it. From now on SDL passes on only the presses the server reported; releases all pass.
-// Replaces SDL's event filter.
+// closes it. From now on the presses SDL reports while it handles a FocusIn are dropped (a real
+// press comes with an X event of its own); releases all pass. Replaces SDL's event filter.
 void drop_key_presses_made_up_on_focus();
 
 // Without a window manager nobody moves the keyboard focus when a window goes: the server leaves it

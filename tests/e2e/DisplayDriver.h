@@ -301,6 +301,28 @@ public:
         XSync(m_display, False);
     }
 
+    // Whether a window manager frames a window shown now within `ms` (it manages new windows).
+    bool window_manager_frames_window(int ms) const
+    {
+        const Window root = DefaultRootWindow(m_display);
+        const Window probe = XCreateSimpleWindow(m_display, root, 0, 0, 10, 10, 0, 0, 0);
+        XMapWindow(m_display, probe);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        bool framed = false;
+        while (!framed && std::chrono::steady_clock::now() < deadline) {
+            wait(50);
+            Window top = 0, parent = 0, *children = nullptr;
+            unsigned count = 0;
+            if (XQueryTree(m_display, probe, &top, &parent, &children, &count))
+                framed = parent != root;
+            if (children)
+                XFree(children);
+        }
+        XDestroyWindow(m_display, probe);
+        XSync(m_display, False);
+        return framed;
+    }
+
     // Whether a window manager runs on the server (it announces itself on the root window).
     bool has_window_manager() const
     {
@@ -449,9 +471,12 @@ public:
             m_pid = -1;
             return false;
         }
+        // Announced, it may not manage windows yet: a window shown meanwhile stays unframed.
         const auto deadline = Clock::now() + std::chrono::seconds(10);
         return wait_for(server, deadline, [&] {
-            return server.has_window_manager() ? Window { 1 } : Window { 0 };
+            return server.has_window_manager() && server.window_manager_frames_window(1000)
+                ? Window { 1 }
+                : Window { 0 };
         }) != 0;
     }
     ~WindowManager()
