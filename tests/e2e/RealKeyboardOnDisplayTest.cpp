@@ -22,6 +22,9 @@ using e2e::wait_for;
 
 constexpr const char* kAboutTitle = "\u5173\u4E8ETovanel";
 constexpr const char* kBoxTitle = "Tovanel";
+constexpr std::uint32_t kInformationBlue = 0x1E64C8;
+constexpr std::uint32_t kActiveCaption = 0xD9E6F5;
+constexpr std::uint32_t kInactiveCaption = 0xEEEEEE;
 constexpr int kMoveStep = 8; // pixels an arrow key moves a window
 constexpr int kPageTop = 130; // the lesson page, below the caption and the logo
 
@@ -37,6 +40,20 @@ bool selection_red(std::uint32_t rgb)
 {
     const std::uint32_t r = rgb >> 16, g = (rgb >> 8) & 0xFF, b = rgb & 0xFF;
     return r >= 240 && g <= 70 && b >= 50 && b <= 110;
+}
+
+// A captioned window of the window system shows its own pixels (not yet what lay below it): most
+// of its caption band has the caption's face, active or not.
+bool caption_shown(const platform::Surface& image)
+{
+    int face = 0, all = 0;
+    for (int y = 2; y < 24 && y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x, ++all) {
+            const std::uint32_t p = image.pixel(x, y) & 0xFFFFFF;
+            face += p == kActiveCaption || p == kInactiveCaption;
+        }
+    }
+    return all > 0 && face * 10 > all * 8;
 }
 
 // The mean column of the selection's red pixels; -1 when no tile is selected.
@@ -192,8 +209,10 @@ TEST_P(RealKeyboardOnDisplay, AltSpaceOpensTheSystemMenuUntilEscAndUpEnterReache
     const Window about = wait_for(
         m_server, m_deadline, [&] { return m_server.find_titled(program.pid(), kAboutTitle); });
     ASSERT_NE(about, 0u) << "Up and Enter opened no About box";
-    e2e::picture(m_server, about, m_deadline, picture_name("about-box-typed"),
-        [](const platform::Surface& image) { return image.pixel(2, 2) != 0; });
+    const auto about_shown
+        = e2e::picture(m_server, about, m_deadline, picture_name("about-box-typed"), caption_shown);
+    ASSERT_TRUE(about_shown);
+    EXPECT_TRUE(caption_shown(*about_shown)) << "the About box shows itself";
     EXPECT_EQ(focus_on(about), about) << "the About box has the keyboard";
     m_server.key(XK_Escape);
     EXPECT_TRUE(wait_until(10, [&] {
@@ -214,8 +233,15 @@ TEST_P(RealKeyboardOnDisplay, AfterASecondCopysBoxTheFirstCopyHasTheKeyboardAndA
     const Window box = wait_for(
         m_server, m_deadline, [&] { return m_server.find_titled(second.pid(), kBoxTitle); });
     ASSERT_NE(box, 0u) << "the second copy showed no box";
-    e2e::picture(m_server, box, m_deadline, picture_name("second-copy-box-answered-by-click"),
-        [](const platform::Surface& image) { return image.pixel(2, 2) != 0; });
+    auto icon_shown = [](const platform::Surface& image) {
+        return caption_shown(image) && e2e::count_pixels(image, [](std::uint32_t p) {
+            return p == kInformationBlue;
+        }) > 200;
+    };
+    const auto box_shown = e2e::picture(
+        m_server, box, m_deadline, picture_name("second-copy-box-answered-by-click"), icon_shown);
+    ASSERT_TRUE(box_shown);
+    EXPECT_TRUE(icon_shown(*box_shown)) << "the box shows itself with its icon";
     const XRectangle box_place = m_server.geometry(box);
     m_server.press(box, box_place.width - 48, box_place.height - 22); // its OK button
     std::optional<int> status;
