@@ -3,11 +3,11 @@
 TOVANEL_PACKAGES=(
     build-essential cmake ninja-build pkg-config
     zlib1g-dev libtinyxml-dev libcairo2-dev libpango1.0-dev libfreetype-dev fontconfig
-    libfontconfig-dev libpng-dev libjpeg62-turbo-dev libgif-dev libsdl2-dev libx11-dev
+    libfontconfig-dev libpng-dev libjpeg62-turbo-dev libgif-dev libsdl2-dev libx11-dev libxtst-dev
     fonts-wqy-microhei
 )
 TOVANEL_TEST_PACKAGES=(
-    libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth clang libclang-rt-dev
+    libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth openbox clang libclang-rt-dev
 )
 
 # Installs whichever of the given packages are missing.

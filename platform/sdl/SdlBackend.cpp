@@ -223,6 +223,7 @@ std::unique_ptr<SdlBackend> SdlBackend::create(std::string& error)
     }
     if (std::string(SDL_GetCurrentVideoDriver()) == "x11")
         end_process_when_display_is_lost();
+    drop_key_presses_made_up_on_focus();
     // Registered event types live as long as the process, so one serves every backend.
     static const Uint32 s_wake_event_type = [] {
         Uint32 type = SDL_RegisterEvents(1);
@@ -244,6 +245,7 @@ SdlBackend::~SdlBackend()
     m_arrow_cursor.reset();
     m_hand_cursor.reset();
     m_windows.clear();
+    m_focus_hand_back.hand_back();
     SDL_FlushEvent(m_wake_event_type);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
@@ -274,13 +276,15 @@ SurfaceId SdlBackend::create_surface(const RECT& screen_rect, const std::string&
     SurfaceId id = SDL_GetWindowID(window.get());
     if (id == 0)
         return 0;
+    m_focus_hand_back.remember(window.get());
     m_windows[id] = std::move(window);
     return id;
 }
 
 void SdlBackend::destroy_surface(SurfaceId id)
 {
-    m_windows.erase(id);
+    if (m_windows.erase(id) != 0 && m_windows.empty())
+        m_focus_hand_back.hand_back();
 }
 
 void SdlBackend::move_surface(SurfaceId id, const RECT& screen_rect)

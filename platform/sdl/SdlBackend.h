@@ -4,12 +4,17 @@
 // [X] present: dirty rectangle of 32-bit ARGB pixels, shown 1:1 (no scaling, no GPU needed)
 // [X] events: mouse move/buttons/wheel (surface pixels), keys as VK_* codes with Alt/Ctrl/Shift,
 //     close box -> CloseRequest, exposed/resized -> Expose, SDL quit (signals) -> Quit
+// [X] keys the X server reported only: the held modifiers SDL reports again when a window gains
+//     the focus are dropped (X11Focus.h)
+// [X] keyboard focus: given to a surface on request; without a window manager, handed back to
+//     the window that had it before when the last surface goes
 // [X] wait_events with timeout; wake() from any thread
 // [X] cursors: arrow, hand; mouse capture
 // [ ] per-pixel transparency or window shapes: surfaces are opaque
 // [ ] text input (IME) events: keys only
 #pragma once
 
+#include "platform/sdl/X11Focus.h"
 #include "platform/win/backend/DisplayBackend.h"
 
 #include <atomic>
@@ -87,6 +92,7 @@ private:
     CursorPtr m_arrow_cursor;
     CursorPtr m_hand_cursor;
     bool m_capturing { false };
+    FocusHandBack m_focus_hand_back;
 };
 
 } // namespace platform

@@ -25,8 +25,9 @@ LRESULT on_syscommand(HWND hwnd, WPARAM wParam, LPARAM lParam)
     case SC_RESTORE:
         ShowWindow(hwnd, SW_RESTORE);
         return 0;
-    case SC_MOVE: // with the left button down the window follows the pointer until it is released
-        begin_frame_move(hwnd);
+    case SC_MOVE: // from the caption (HTCAPTION in the low bits) the window follows the pointer
+                  // while the left button is down; from the menu, a move from the keyboard runs
+        begin_frame_move(hwnd, (wParam & 0x000F) == 0);
         return 0;
     case SC_KEYMENU: // Alt+Space opens the system menu; there is no menu bar for other keys
         if (lParam == L' ')

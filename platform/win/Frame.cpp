@@ -19,6 +19,7 @@ namespace {
     constexpr int k_title_gap = 6;
     constexpr int k_icon_size = 16;
     constexpr int k_icon_slack = 3; // the icon takes clicks this far around it
+    constexpr int k_keyboard_move_step = 8; // pixels an arrow key moves a window
 
     struct FrameLook {
         std::uint32_t face;
@@ -282,11 +283,11 @@ void repaint_frame(HWND hwnd)
     present(*w, nullptr);
 }
 
-bool begin_frame_move(HWND hwnd)
+bool begin_frame_move(HWND hwnd, bool from_keyboard)
 {
     auto& s = state();
     Window* w = find(hwnd);
-    if (!w || w->is_child() || w->iconic() || !w->visible() || !s.buttons[0])
+    if (!w || w->is_child() || w->iconic() || !w->visible() || (!from_keyboard && !s.buttons[0]))
         return false;
     take_mouse();
     w = find(hwnd);
@@ -296,6 +297,9 @@ bool begin_frame_move(HWND hwnd)
     track.kind = FrameTrack::Kind::Move;
     track.hwnd = hwnd;
     track.grab = { s.cursor_pos.x - w->rect.left, s.cursor_pos.y - w->rect.top };
+    track.keyboard = from_keyboard;
+    if (from_keyboard)
+        track.held = s.keys_down;
     track.start = w->rect;
     s.frame_track = track;
     capture_backend_mouse(true);
@@ -322,21 +326,66 @@ bool begin_box_press(HWND hwnd, UINT box)
     return true;
 }
 
+namespace {
+
+    // Offers the dragged window its new top-left corner (WM_MOVING) and moves it there.
+    void move_track_window(POINT top_left)
+    {
+        auto const& track = state().frame_track;
+        Window* w = find(track.hwnd);
+        if (track.kind != FrameTrack::Kind::Move || !w)
+            return;
+        RECT proposed { top_left.x, top_left.y, top_left.x + w->width(), top_left.y + w->height() };
+        if (proposed.left == w->rect.left && proposed.top == w->rect.top)
+            return;
+        HWND const hwnd = track.hwnd;
+        call_proc(hwnd, WM_MOVING, 0, reinterpret_cast<LPARAM>(&proposed));
+        SetWindowPos(hwnd, nullptr, proposed.left, proposed.top, 0, 0,
+            SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+
+} // namespace
+
 void move_with_pointer(POINT screen)
 {
     auto const& track = state().frame_track;
+    move_track_window({ screen.x - track.grab.x, screen.y - track.grab.y });
+}
+
+void move_with_key(UINT virtual_key, bool down)
+{
+    auto& track = state().frame_track;
     Window* w = find(track.hwnd);
-    if (track.kind != FrameTrack::Kind::Move || !w)
+    if (track.kind != FrameTrack::Kind::Move || !track.keyboard || !w)
         return;
-    RECT proposed { screen.x - track.grab.x, screen.y - track.grab.y, 0, 0 };
-    proposed.right = proposed.left + w->width();
-    proposed.bottom = proposed.top + w->height();
-    if (proposed.left == w->rect.left && proposed.top == w->rect.top)
+    if (is_held_key_event(track.held, virtual_key, down) || !down)
         return;
-    HWND const hwnd = track.hwnd;
-    call_proc(hwnd, WM_MOVING, 0, reinterpret_cast<LPARAM>(&proposed));
-    SetWindowPos(hwnd, nullptr, proposed.left, proposed.top, 0, 0,
-        SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    POINT step {};
+    switch (virtual_key) {
+    case VK_LEFT:
+        step.x = -k_keyboard_move_step;
+        break;
+    case VK_RIGHT:
+        step.x = k_keyboard_move_step;
+        break;
+    case VK_UP:
+        step.y = -k_keyboard_move_step;
+        break;
+    case VK_DOWN:
+        step.y = k_keyboard_move_step;
+        break;
+    case VK_RETURN:
+        end_frame_track();
+        return;
+    case VK_ESCAPE:
+        end_frame_track(true);
+        return;
+    default:
+        return;
+    }
+    // The pointer, when it moves on, carries the window from its new place.
+    track.grab = { track.grab.x - step.x, track.grab.y - step.y };
+    move_track_window({ w->rect.left + step.x, w->rect.top + step.y });
 }
 
 void set_box_pushed(bool pushed)

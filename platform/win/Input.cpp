@@ -206,7 +206,9 @@ namespace {
             end_frame_track(true);
             return;
         }
-        bool const released = event.kind == Kind::MouseUp && event.button == Button::Left;
+        // A move from the keyboard ends with a click; the press is eaten.
+        bool const released = event.kind == Kind::MouseUp
+            && (event.button == Button::Left || (track.keyboard && event.button != Button::None));
         if (event.kind != Kind::MouseMove && !released)
             return;
         if (track.kind == FrameTrack::Kind::Move) {
@@ -282,9 +284,12 @@ namespace {
             s.keys_down.insert(event.virtual_key);
         else
             s.keys_down.erase(event.virtual_key);
-        // Keys are eaten while a drag or a box press runs; Escape cancels it.
+        // Keys are eaten while a drag or a box press runs; Escape cancels it. A move from the
+        // keyboard takes arrows and Enter too.
         if (s.frame_track.hwnd && !s.frame_track.released) {
-            if (down && event.virtual_key == VK_ESCAPE)
+            if (s.frame_track.keyboard)
+                move_with_key(event.virtual_key, down);
+            else if (down && event.virtual_key == VK_ESCAPE)
                 end_frame_track(true);
             return;
         }
@@ -314,10 +319,15 @@ void route_input(const InputEvent& event)
     s.shift_down = event.shift;
     switch (event.kind) {
     case Kind::MouseMove:
-    case Kind::MouseDown:
     case Kind::MouseUp:
     case Kind::MouseWheel:
         route_mouse(event);
+        return;
+    case Kind::MouseDown:
+        // A press on any window of the program gives the program the keyboard back, wherever
+        // another program left the display's focus.
+        route_mouse(event);
+        focus_active_surface();
         return;
     case Kind::KeyDown:
     case Kind::KeyUp:
@@ -343,6 +353,15 @@ void route_input(const InputEvent& event)
         PostQuitMessage(0);
         return;
     }
+}
+
+bool is_held_key_event(std::set<UINT>& held, UINT virtual_key, bool down)
+{
+    if (held.count(virtual_key) == 0)
+        return false;
+    if (!down)
+        held.erase(virtual_key);
+    return true;
 }
 
 void reset_input_state()

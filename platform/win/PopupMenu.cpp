@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cwctype>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,9 @@ namespace {
         std::vector<RECT> rects; // client coordinates
         SIZE size {};
         int hot { -1 };
+        // Keys held when the menu opened: their presses and releases are not the user's answer
+        // to it (the Alt of Alt+Space, reported again when the display's focus moves).
+        std::set<UINT> held;
         bool done { false };
         UINT_PTR chosen { 0 };
     };
@@ -266,6 +270,16 @@ namespace {
         }
     }
 
+    void on_key_message(HWND hwnd, Tracking& t, const MSG& msg)
+    {
+        bool const down = msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN;
+        bool const up = msg.message == WM_KEYUP || msg.message == WM_SYSKEYUP;
+        if (!down && !up)
+            return;
+        if (!is_held_key_event(t.held, static_cast<UINT>(msg.wParam), down) && down)
+            on_key(hwnd, t, msg.wParam);
+    }
+
     bool is_key(UINT message)
     {
         return message >= WM_KEYFIRST && message <= WM_KEYLAST;
@@ -288,8 +302,7 @@ namespace {
             if (got < 0)
                 return;
             if (is_key(msg.message)) {
-                if (msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN)
-                    on_key(hwnd, t, msg.wParam);
+                on_key_message(hwnd, t, msg);
                 continue;
             }
             if (msg.hwnd == hwnd && is_mouse(msg.message)) {
@@ -336,6 +349,7 @@ UINT_PTR track_menu(HMENU menu, HWND owner, POINT at, bool from_keyboard)
     register_own_class(k_menu_class, &menu_proc);
     Tracking t;
     t.items = source->items;
+    t.held = state().keys_down;
     lay_out(t);
     RECT const r = place(at, t.size);
     HWND hwnd = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, k_menu_class,

@@ -102,16 +102,6 @@ namespace {
         send_nc_activate(hwnd, false);
     }
 
-    // The display's keyboard focus follows the active window: without a window manager nothing
-    // else moves it, and it is left nowhere when the window that had it goes.
-    void focus_active_surface()
-    {
-        auto& s = state();
-        Window* active = find(s.active);
-        if (active && active->backend_shown && !active->iconic() && s.backend)
-            s.backend->focus_surface(active->backend_surface);
-    }
-
     void drop_focus_from(HWND hwnd)
     {
         auto& s = state();
@@ -411,6 +401,16 @@ namespace {
     }
 
 } // namespace
+
+// The display's keyboard focus follows the active window: without a window manager nothing else
+// moves it, and it is left nowhere when the window that had it goes.
+void focus_active_surface()
+{
+    auto& s = state();
+    Window* active = find(s.active);
+    if (active && active->backend_shown && !active->iconic() && s.backend)
+        s.backend->focus_surface(active->backend_surface);
+}
 
 int Window::client_width() const
 {

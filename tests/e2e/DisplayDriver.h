@@ -1,7 +1,8 @@
 // Drives the real program on an X server for the display tests: the program as a child process
-// with its own environment and a private temporary folder, and the test's own X connection that
-// finds the program's windows by process, size or title, reads their pixels, titles, places and
-// the keyboard focus, sends them mouse and key events, and waits on the server with a deadline.
+// with its own environment and a private temporary folder, a window manager when a test wants one,
+// and the test's own X connection that finds the program's windows by process, size or title,
+// reads their pixels, titles, places and the keyboard focus, types and clicks through XTest as a
+// person does (or sends a click to one window), and waits on the server with a deadline.
 #pragma once
 
 #include "platform/gdi/Surface.h"
@@ -12,6 +13,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 #include <chrono>
 #include <csignal>
@@ -104,8 +106,14 @@ private:
 class Server {
 public:
     Server()
-        : m_display(XOpenDisplay(nullptr))
     {
+        // A virtual server resets when its last client leaves (the previous test's programs) and
+        // refuses connections meanwhile: it is tried again for up to five seconds.
+        m_display = XOpenDisplay(nullptr);
+        for (int tries = 0; !m_display && std::getenv("DISPLAY") && tries < 50; ++tries) {
+            poll(nullptr, 0, 100);
+            m_display = XOpenDisplay(nullptr);
+        }
         // Windows of other display tests come and go between a query and the next request: such
         // errors are expected, and Xlib's default handler would end this process.
         XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
@@ -151,7 +159,8 @@ public:
         return rgb;
     }
 
-    // A left click at a client point of the window.
+    // A left click at a client point of the window, sent to that window alone (whatever covers
+    // it, wherever the pointer is).
     void click(Window window, int x, int y) const
     {
         int root_x = 0, root_y = 0;
@@ -182,22 +191,11 @@ public:
         }
     }
 
-    // The viewable top-level windows of process `pid`.
+    // The viewable top-level windows of process `pid`, inside a window manager's frames too.
     std::vector<Window> windows(pid_t pid) const
     {
-        Window root = DefaultRootWindow(m_display), parent = 0, *children = nullptr;
-        unsigned count = 0;
         std::vector<Window> found;
-        if (!XQueryTree(m_display, root, &root, &parent, &children, &count))
-            return found;
-        for (unsigned i = 0; i < count; ++i) {
-            XWindowAttributes attributes {};
-            if (XGetWindowAttributes(m_display, children[i], &attributes)
-                && attributes.map_state == IsViewable && pid_of(children[i]) == pid)
-                found.push_back(children[i]);
-        }
-        if (children)
-            XFree(children);
+        add_windows(DefaultRootWindow(m_display), pid, 2, found);
         return found;
     }
 
@@ -256,17 +254,84 @@ public:
         return surface;
     }
 
-    // A key pressed and released on the window, with Alt held when `alt` is set.
-    void key(Window window, KeySym symbol, bool alt = false) const
+    // Whether the server takes input through XTest, as the tests type and click.
+    bool has_xtest() const
+    {
+        int event = 0, error = 0, major = 0, minor = 0;
+        return XTestQueryExtension(m_display, &event, &error, &major, &minor) != False;
+    }
+
+    // A key pressed and released on the keyboard, with Alt held when `alt` is set: it goes
+    // wherever the server's keyboard focus is.
+    void key(KeySym symbol, bool alt = false) const
     {
         const KeyCode alt_code = XKeysymToKeycode(m_display, XK_Alt_L);
         const KeyCode code = XKeysymToKeycode(m_display, symbol);
         if (alt)
-            send_key(window, KeyPress, alt_code, 0);
-        send_key(window, KeyPress, code, alt ? Mod1Mask : 0);
-        send_key(window, KeyRelease, code, alt ? Mod1Mask : 0);
+            XTestFakeKeyEvent(m_display, alt_code, True, CurrentTime);
+        XTestFakeKeyEvent(m_display, code, True, CurrentTime);
+        XTestFakeKeyEvent(m_display, code, False, CurrentTime);
         if (alt)
-            send_key(window, KeyRelease, alt_code, Mod1Mask);
+            XTestFakeKeyEvent(m_display, alt_code, False, CurrentTime);
+        XSync(m_display, False);
+    }
+
+    // The pointer moved to a point of the screen.
+    void move_pointer(int x, int y) const
+    {
+        XTestFakeMotionEvent(m_display, DefaultScreen(m_display), x, y, CurrentTime);
+        XSync(m_display, False);
+    }
+
+    // The pointer moved to a point of the window, and a left click there, on the mouse: it goes to
+    // whatever shows at that point.
+    void press(Window window, int x, int y) const
+    {
+        const XRectangle place = geometry(window);
+        move_pointer(place.x + x, place.y + y);
+        XTestFakeButtonEvent(m_display, Button1, True, CurrentTime);
+        XTestFakeButtonEvent(m_display, Button1, False, CurrentTime);
+        XSync(m_display, False);
+    }
+
+    // The keyboard focus taken from every window, as when the window that had it went.
+    void focus_nowhere() const
+    {
+        XSetInputFocus(m_display, None, RevertToNone, CurrentTime);
+        XSync(m_display, False);
+    }
+
+    // Whether a window manager frames a window shown now within `ms` (it manages new windows).
+    bool window_manager_frames_window(int ms) const
+    {
+        const Window root = DefaultRootWindow(m_display);
+        const Window probe = XCreateSimpleWindow(m_display, root, 0, 0, 10, 10, 0, 0, 0);
+        XMapWindow(m_display, probe);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        bool framed = false;
+        while (!framed && std::chrono::steady_clock::now() < deadline) {
+            wait(50);
+            Window top = 0, parent = 0, *children = nullptr;
+            unsigned count = 0;
+            if (XQueryTree(m_display, probe, &top, &parent, &children, &count))
+                framed = parent != root;
+            if (children)
+                XFree(children);
+        }
+        XDestroyWindow(m_display, probe);
+        XSync(m_display, False);
+        return framed;
+    }
+
+    // Whether a window manager runs on the server (it announces itself on the root window).
+    bool has_window_manager() const
+    {
+        const Atom check = XInternAtom(m_display, "_NET_SUPPORTING_WM_CHECK", True);
+        Window manager = 0;
+        if (check == None || !read_window(DefaultRootWindow(m_display), check, manager))
+            return false;
+        Window confirmed = 0;
+        return read_window(manager, check, confirmed) && confirmed == manager;
     }
 
     // The window's rectangle on the screen.
@@ -306,6 +371,44 @@ public:
     }
 
 private:
+    // The viewable windows of `pid` among the children of `parent`, and, `depth` levels down, among
+    // the children of windows of no process (frames).
+    void add_windows(Window parent, pid_t pid, int depth, std::vector<Window>& found) const
+    {
+        Window root = 0, up = 0, *children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(m_display, parent, &root, &up, &children, &count))
+            return;
+        for (unsigned i = 0; i < count; ++i) {
+            XWindowAttributes attributes {};
+            if (!XGetWindowAttributes(m_display, children[i], &attributes)
+                || attributes.map_state != IsViewable)
+                continue;
+            const pid_t owner = pid_of(children[i]);
+            if (owner == pid)
+                found.push_back(children[i]);
+            else if (owner == -1 && depth > 1)
+                add_windows(children[i], pid, depth - 1, found);
+        }
+        if (children)
+            XFree(children);
+    }
+    bool read_window(Window window, Atom property, Window& out) const
+    {
+        Atom type = 0;
+        int format = 0;
+        unsigned long items = 0, after = 0;
+        unsigned char* data = nullptr;
+        const bool read = XGetWindowProperty(m_display, window, property, 0, 1, False, XA_WINDOW,
+                              &type, &format, &items, &after, &data)
+                == Success
+            && data && items == 1 && format == 32;
+        if (read)
+            out = static_cast<Window>(*reinterpret_cast<unsigned long*>(data));
+        if (data)
+            XFree(data);
+        return read;
+    }
     pid_t pid_of(Window window) const
     {
         const Atom property = XInternAtom(m_display, "_NET_WM_PID", True);
@@ -325,17 +428,6 @@ private:
             XFree(data);
         return pid;
     }
-    void send_key(Window window, int type, KeyCode code, unsigned state) const
-    {
-        XEvent event {};
-        event.xkey.type = type;
-        event.xkey.window = window;
-        event.xkey.root = DefaultRootWindow(m_display);
-        event.xkey.keycode = code;
-        event.xkey.state = state;
-        event.xkey.same_screen = True;
-        send(window, event);
-    }
     void send(Window window, XEvent& event) const
     {
         XSendEvent(m_display, window, False, NoEventMask, &event);
@@ -354,6 +446,51 @@ private:
 
 using Clock = std::chrono::steady_clock;
 
+// Waits (on X events, at most until `deadline`) until `found` gives a window.
+inline Window wait_for(
+    const Server& server, Clock::time_point deadline, const std::function<Window()>& found)
+{
+    Window window = 0;
+    while (!(window = found()) && Clock::now() < deadline)
+        server.wait(100);
+    return window;
+}
+
+// openbox on the test's server, with the plain desktop of openbox-rc.xml, ended (by its id) when
+// the test ends. The display tests take turns on the server, so no other test meets it.
+class WindowManager {
+public:
+    // False when openbox cannot be started or never announces itself.
+    bool start(const Server& server)
+    {
+        std::string program = "openbox";
+        std::string option = "--config-file";
+        std::string config = E2E_OPENBOX_CONFIG;
+        char* argv[] = { program.data(), option.data(), config.data(), nullptr };
+        if (posix_spawnp(&m_pid, program.c_str(), nullptr, nullptr, argv, environ) != 0) {
+            m_pid = -1;
+            return false;
+        }
+        // Announced, it may not manage windows yet: a window shown meanwhile stays unframed.
+        const auto deadline = Clock::now() + std::chrono::seconds(10);
+        return wait_for(server, deadline, [&] {
+            return server.has_window_manager() && server.window_manager_frames_window(1000)
+                ? Window { 1 }
+                : Window { 0 };
+        }) != 0;
+    }
+    ~WindowManager()
+    {
+        if (m_pid <= 0)
+            return;
+        kill(m_pid, SIGTERM);
+        waitpid(m_pid, nullptr, 0);
+    }
+
+private:
+    pid_t m_pid { -1 };
+};
+
 // Why a display test cannot run here, for its skip message; empty when it can. A display that is
 // named but cannot be opened is no reason: the test fails on it.
 inline std::string display_unusable(const Server& server)
@@ -363,17 +500,9 @@ inline std::string display_unusable(const Server& server)
         return "DISPLAY is unset; run under xvfb-run -a to test the real program";
     if (server.open() && (server.width() < kMainWidth || server.height() < kMainHeight))
         return "the screen is smaller than the main window";
+    if (server.open() && !server.has_xtest())
+        return "the X server offers no XTest to type and click with";
     return {};
-}
-
-// Waits (on X events, at most until `deadline`) until `found` gives a window.
-inline Window wait_for(
-    const Server& server, Clock::time_point deadline, const std::function<Window()>& found)
-{
-    Window window = 0;
-    while (!(window = found()) && Clock::now() < deadline)
-        server.wait(100);
-    return window;
 }
 
 inline int count_pixels(

@@ -69,7 +69,7 @@ TEST(KeyboardOnDisplay, AboutBoxOpensOverTheMainWindowAndTheKeysComeBackWhenItEn
     };
     ASSERT_EQ(focus_on(about), about) << "the About box has the keyboard";
 
-    server.key(about, XK_Return);
+    server.key(XK_Return);
     e2e::wait_for(server, deadline,
         [&] { return server.find_titled(pid, kAboutTitle) ? Window { 0 } : Window { 1 }; });
     ASSERT_EQ(server.find_titled(pid, kAboutTitle), 0u) << "Enter ended the About box";
@@ -78,7 +78,7 @@ TEST(KeyboardOnDisplay, AboutBoxOpensOverTheMainWindowAndTheKeysComeBackWhenItEn
     const auto before = server.image(main_window);
     ASSERT_TRUE(before);
     EXPECT_EQ(e2e::count_pixels(*before, selection_red), 0) << "no tile is selected yet";
-    server.key(main_window, XK_Right);
+    server.key(XK_Right);
     const auto after = e2e::picture(server, main_window, deadline, "tile-selected-by-key.png",
         [](const platform::Surface& image) {
             return e2e::count_pixels(image, selection_red) > 200;

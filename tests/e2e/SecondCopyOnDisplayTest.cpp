@@ -65,7 +65,7 @@ TEST(SecondCopyOnDisplay, ShowsTheBoxUntilEnterThenTheFirstCopyOpensAboutFromIts
     EXPECT_GT(count_pixels(*shown, [](std::uint32_t p) { return p < 0x404040; }), 100)
         << "the text " << kBoxText;
 
-    server.key(box, XK_Return);
+    server.key(XK_Return);
     std::optional<int> status;
     while (!(status = second.ended()) && Clock::now() < deadline)
         server.wait(100);
@@ -74,7 +74,7 @@ TEST(SecondCopyOnDisplay, ShowsTheBoxUntilEnterThenTheFirstCopyOpensAboutFromIts
     EXPECT_EQ(server.pixel(main_window, 2, 400), e2e::kBodyGreen);
 
     // Alt+Space on the first copy's main window: its system menu, at the window's corner.
-    server.key(main_window, XK_space, true);
+    server.key(XK_space, true);
     const Window menu = wait_for(server, deadline, [&] {
         for (Window w : server.windows(first.pid())) {
             if (w != main_window && server.title(w).empty())
@@ -89,15 +89,15 @@ TEST(SecondCopyOnDisplay, ShowsTheBoxUntilEnterThenTheFirstCopyOpensAboutFromIts
     ASSERT_TRUE(menu_shown);
 
     // The About entry is the last: Up goes round to it.
-    server.key(main_window, XK_Up);
-    server.key(main_window, XK_Return);
+    server.key(XK_Up);
+    server.key(XK_Return);
     const Window about
         = wait_for(server, deadline, [&] { return server.find_titled(first.pid(), kAboutTitle); });
     ASSERT_NE(about, 0u) << "the About entry opened no About box";
     picture(server, about, deadline, "about-box.png",
         [](const platform::Surface& image) { return image.pixel(2, 2) != 0; });
 
-    server.key(about, XK_Escape);
+    server.key(XK_Escape);
     wait_for(server, deadline,
         [&] { return server.find_titled(first.pid(), kAboutTitle) ? Window { 0 } : Window { 1 }; });
     EXPECT_EQ(server.find_titled(first.pid(), kAboutTitle), 0u) << "Esc ended the About box";

@@ -111,6 +111,30 @@ TEST_F(Overlay, FullScreenShowsTheExitHintForFiveSeconds)
     EXPECT_FALSE(overlay().IsWindowVisible());
 }
 
+class OverlayLateFullScreen
+    : public Overlay
+    , public ::testing::WithParamInterface<std::uint64_t> { };
+
+TEST_P(OverlayLateFullScreen, EnteredAfterTheStartHintWentTheExitHintStillGoesAfterFiveSeconds)
+{
+    load(60, 10, 30);
+    desktop().advance(GetParam());
+    ASSERT_FALSE(overlay().IsWindowVisible()) << "the start hint has gone";
+    m_player->SendMessage(WM_TOGGLE_FULLSCREEN, 0, 0);
+    EXPECT_TRUE(hint(1).m_bVisible);
+    EXPECT_TRUE(overlay().IsWindowVisible());
+
+    desktop().advance(kHintTime - 100);
+    EXPECT_TRUE(hint(1).m_bVisible);
+    desktop().advance(200);
+    EXPECT_FALSE(hint(1).m_bVisible);
+    EXPECT_FALSE(overlay().IsWindowVisible());
+    EXPECT_TRUE(m_player->m_bFullScreen) << "the player stays in full screen";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Delays, OverlayLateFullScreen, ::testing::Values(kHintTime + 100, 3 * kHintTime, 120'000));
+
 TEST_F(Overlay, LeavingFullScreenHidesTheExitHintAtOnce)
 {
     load(60, 10, 30);

@@ -65,6 +65,8 @@ public:
     CursorKind cursor() const { return m_cursor; }
     // The surface that last took the keyboard focus while shown (0: none since it went).
     SurfaceId focused_surface() const { return m_focused; }
+    // Another program takes the keyboard focus (its window shows, then goes).
+    void take_focus_away() { m_focused = 0; }
     bool mouse_captured() const { return m_captured; }
 
 private:

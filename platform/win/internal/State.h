@@ -124,6 +124,11 @@ struct FrameTrack {
     bool released { false }; // released over the box: WM_NCLBUTTONUP is on its way
     POINT grab {}; // the pointer's offset from the window's top-left corner
     RECT start {}; // the window rectangle when the drag began (Escape puts it back)
+    // A move begun from the keyboard (Move in the system menu): arrow keys move the window, the
+    // pointer moves it as far as it moves, Enter or a click ends it. Keys held when it began are
+    // not taken as answers until released.
+    bool keyboard { false };
+    std::set<UINT> held;
 };
 
 struct State {
@@ -201,6 +206,8 @@ bool enabled_with_ancestors(const Window& window);
 // Top-level windows and children at a screen point (input hit test); null when none.
 HWND hit_test(POINT screen, bool for_input);
 void raise_top_level(HWND hwnd);
+// Gives the active window's surface the display's keyboard focus.
+void focus_active_surface();
 // Puts a shown top-level window on the display once nothing in it waits for paint.
 void map_when_painted(HWND painted);
 // The display iconified the window's surface.
@@ -229,8 +236,12 @@ UINT frame_hit_code(const Window& window, POINT screen);
 // Paints a top-level window's non-client area into its surface; repaint_frame also presents it.
 void paint_frame(Window& top);
 void repaint_frame(HWND hwnd);
-// Caption drags and box presses, begun by DefWindowProcW and run by the input routing.
-bool begin_frame_move(HWND hwnd);
+// Caption drags and box presses, begun by DefWindowProcW and run by the input routing. A move
+// from the keyboard runs without a button held.
+bool begin_frame_move(HWND hwnd, bool from_keyboard = false);
+// A key while a move from the keyboard runs: arrows move the window, Enter ends the move, Escape
+// puts the window back.
+void move_with_key(UINT virtual_key, bool down);
 bool begin_box_press(HWND hwnd, UINT box);
 void move_with_pointer(POINT screen);
 void set_box_pushed(bool pushed);
@@ -264,6 +275,10 @@ void kill_timers_for(HWND hwnd);
 // window moved while the event waits (a caption drag) does not shift it.
 InputEvent placed_on_screen(const InputEvent& event);
 void route_input(const InputEvent& event);
+// For a menu or a move from the keyboard, which notes the keys held when it began (the Alt of
+// Alt+Space, the Enter that chose Move): true when the key event is one of theirs, no answer to
+// it. A release forgets the key, so that its next press is a fresh one.
+bool is_held_key_event(std::set<UINT>& held, UINT virtual_key, bool down);
 void reset_input_state();
 void forget_window_in_input(HWND hwnd);
 

@@ -1,6 +1,8 @@
 // SDL backend on a real X display (Xvfb in CI: `xvfb-run -a ctest -R sdl`): presented pixels are
-// read back from the X server, and events sent through the server come back as input events.
-// Every test here skips itself when DISPLAY is unset.
+// read back from the X server, events sent through the server come back as input events (a modifier
+// held before the focus came is no fresh press), and without a window manager the keyboard focus
+// goes back where it was when the last surface goes. Every test here skips itself when DISPLAY is
+// unset.
 #include "SdlTestSupport.h"
 #include "XServer.h"
 #include "platform/sdl/SdlBackend.h"
@@ -261,3 +263,47 @@ TEST_F(SdlOnX11, KeysFromTheServerArriveAsVirtualKeysWithModifiers)
 }
 
 } // namespace
+
+TEST_F(SdlOnX11, AModifierHeldWhenASurfaceGainsTheFocusIsNoFreshPress)
+{
+    if (m_server->has_window_manager())
+        GTEST_SKIP() << "a window manager moves the focus on this server";
+    SurfaceId id = shown_surface(slot(10, 20, 20));
+    const unsigned long other = m_server->make_window({ 20, 960, 60, 1000 });
+    ASSERT_NE(other, 0u);
+    m_server->focus(other); // another program has the keyboard while Alt goes down
+    m_server->press_key(0xFFE9 /* XK_Alt_L */, true);
+    m_backend->focus_surface(id);
+    m_server->send_key(window(id), 0xFF0D /* XK_Return */, true);
+
+    std::vector<InputEvent> downs;
+    wait_for([&](const InputEvent& e) {
+        if (e.kind == InputEvent::Kind::KeyDown)
+            downs.push_back(e);
+        return e.kind == InputEvent::Kind::KeyDown && e.virtual_key == 13;
+    });
+    m_server->press_key(0xFFE9, false);
+    m_server->destroy_window(other);
+    ASSERT_FALSE(downs.empty()) << "the Enter pressed afterwards arrived";
+    EXPECT_EQ(downs.size(), 1u) << "the Alt held before the focus came is no key press";
+    EXPECT_TRUE(downs.back().alt) << "it is held all the same";
+}
+
+TEST_F(SdlOnX11, WithoutAWindowManagerTheFocusGoesBackWhenTheLastSurfaceGoes)
+{
+    if (m_server->has_window_manager())
+        GTEST_SKIP() << "the window manager gives the focus back on this server";
+    const unsigned long first = m_server->make_window({ 20, 960, 60, 1000 });
+    ASSERT_NE(first, 0u);
+    m_server->focus(first); // a first copy of the program, say
+    SurfaceId box = shown_surface(slot(11, 20, 20));
+    SurfaceId splash = shown_surface(slot(12, 20, 20));
+    m_backend->focus_surface(box);
+    EXPECT_NE(m_server->focus_window(), first) << "the program's window took the focus";
+
+    m_backend->destroy_surface(splash);
+    EXPECT_NE(m_server->focus_window(), first) << "its other window keeps it";
+    m_backend->destroy_surface(box);
+    EXPECT_EQ(m_server->focus_window(), first) << "given back once the last window went";
+    m_server->destroy_window(first);
+}

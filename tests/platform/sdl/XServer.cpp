@@ -7,6 +7,8 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <poll.h>
 #include <unistd.h>
 
 namespace sdl_test {
@@ -78,6 +80,12 @@ std::unique_ptr<XServer> XServer::open()
 {
     auto connection = std::make_unique<Connection>();
     connection->display = XOpenDisplay(nullptr);
+    // A virtual server resets when its last client leaves (the previous test's) and refuses
+    // connections meanwhile: it is tried again for up to five seconds.
+    for (int tries = 0; !connection->display && tries < 50; ++tries) {
+        poll(nullptr, 0, 100);
+        connection->display = XOpenDisplay(nullptr);
+    }
     if (!connection->display)
         return nullptr;
     return std::unique_ptr<XServer>(new XServer(std::move(connection)));
@@ -264,6 +272,70 @@ void XServer::send_key(SDL_Window* window, unsigned long keysym, bool press)
     event.xkey.keycode = XKeysymToKeycode(display, keysym);
     event.xkey.same_screen = True;
     m_connection->send(event.xkey.window, event);
+}
+
+void XServer::press_key(unsigned long keysym, bool press)
+{
+    Display* display = m_connection->display;
+    XTestFakeKeyEvent(
+        display, XKeysymToKeycode(display, keysym), press ? True : False, CurrentTime);
+    XSync(display, False);
+}
+
+bool XServer::has_window_manager() const
+{
+    Display* display = m_connection->display;
+    Atom const check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check == None)
+        return false;
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    bool const found = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False,
+                           XA_WINDOW, &type, &format, &items, &after, &data)
+            == Success
+        && data && items == 1;
+    if (data)
+        XFree(data);
+    return found;
+}
+
+unsigned long XServer::make_window(const ServerRect& area)
+{
+    Display* display = m_connection->display;
+    Window const window = XCreateSimpleWindow(display, DefaultRootWindow(display), area.left,
+        area.top, static_cast<unsigned>(area.right - area.left),
+        static_cast<unsigned>(area.bottom - area.top), 0, 0, 0);
+    if (window == 0)
+        return 0;
+    XSelectInput(display, window, StructureNotifyMask);
+    XMapWindow(display, window);
+    XEvent event {};
+    do
+        XWindowEvent(display, window, StructureNotifyMask, &event);
+    while (event.type != MapNotify);
+    return window;
+}
+
+void XServer::destroy_window(unsigned long window)
+{
+    XDestroyWindow(m_connection->display, window);
+    XSync(m_connection->display, False);
+}
+
+void XServer::focus(unsigned long window)
+{
+    XSetInputFocus(m_connection->display, window, RevertToNone, CurrentTime);
+    XSync(m_connection->display, False);
+}
+
+unsigned long XServer::focus_window() const
+{
+    Window focus = None;
+    int revert = 0;
+    XGetInputFocus(m_connection->display, &focus, &revert);
+    return focus == PointerRoot ? 0 : focus;
 }
 
 } // namespace sdl_test

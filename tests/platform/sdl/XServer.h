@@ -49,6 +49,17 @@ public:
     void send_left_press(SDL_Window* window, int x, int y);
     // Sends a key press or release for an X key symbol (XK_Return and so on).
     void send_key(SDL_Window* window, unsigned long keysym, bool press);
+    // Presses or releases a key on the server's keyboard (XTest): it stays down until released.
+    void press_key(unsigned long keysym, bool press);
+    // Whether a window manager announces itself on the root window.
+    bool has_window_manager() const;
+    // A window of this connection, shown; 0 on failure.
+    unsigned long make_window(const ServerRect& area);
+    void destroy_window(unsigned long window);
+    // Gives a window of this connection the keyboard focus.
+    void focus(unsigned long window);
+    // The window with the keyboard focus; 0 when none has it.
+    unsigned long focus_window() const;
 
 private:
     struct Connection;

@@ -1,11 +1,14 @@
 // The frame of captioned windows: the default hit test, non-client mouse messages, the close and
-// minimize boxes, caption drags (with Escape and disabled windows) and the caption's pixels.
+// minimize boxes, caption drags (with Escape and disabled windows), moves from the keyboard and the
+// caption's pixels.
 #include "WinTestSupport.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/Surface.h"
 #include "platform/win/Windowing.h"
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 using namespace wintest;
 
@@ -349,6 +352,91 @@ TEST_F(NonClient, EscapeCancelsADragAndPutsTheWindowBack)
     EXPECT_EQ(window_rect(w), k_rect);
     EXPECT_TRUE(calls_of(WM_KEYDOWN).empty());
     EXPECT_EQ(messages_for(w, { WM_EXITSIZEMOVE }).size(), 1u);
+}
+
+TEST_F(NonClient, MoveFromTheMenuRunsFromTheKeyboardAndThePointer)
+{
+    struct Case {
+        const char* name;
+        std::vector<UINT> held; // keys down when the move begins (the Enter that chose it)
+        std::function<void()> input;
+        POINT offset; // where the window ends, from where it began
+    };
+    POINT const p { 300, 300 };
+    const Case cases[] = {
+        { "arrows, then Enter", {},
+            [&] {
+                for (UINT key : { VK_RIGHT, VK_RIGHT, VK_DOWN, VK_RETURN })
+                    desk().key(key);
+            },
+            { 16, 8 } },
+        { "the pointer as far as it moves, then a click", {},
+            [&] {
+                desk().mouse_move({ p.x + 30, p.y + 20 });
+                desk().click({ p.x + 30, p.y + 20 });
+            },
+            { 30, 20 } },
+        { "an arrow, then the pointer carries the window from there", {},
+            [&] {
+                desk().key(VK_LEFT);
+                desk().mouse_move({ p.x + 10, p.y + 5 });
+                desk().key(VK_RETURN);
+            },
+            { 2, 5 } },
+        { "Escape puts it back", {},
+            [&] {
+                desk().key(VK_RIGHT);
+                desk().mouse_move({ p.x + 40, p.y });
+                desk().key(VK_ESCAPE);
+            },
+            { 0, 0 } },
+        { "the held Enter repeating does not end it", { VK_RETURN },
+            [&] {
+                desk().key_down(VK_RETURN);
+                desk().key_up(VK_RETURN);
+                desk().key(VK_DOWN);
+                desk().key(VK_RETURN);
+            },
+            { 0, 8 } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        desk().reset();
+        HWND w = make_popup(k_rect, k_dialog_style);
+        desk().mouse_move(p); // the pointer rests over the window
+        desk().run_until_idle();
+        for (UINT key : c.held)
+            desk().key_down(key);
+        desk().run_until_idle();
+        calls().clear();
+        PostMessageW(w, WM_SYSCOMMAND, SC_MOVE, 0); // as the system menu's entry posts it
+        desk().run_until_idle();
+        c.input();
+        desk().run_until_idle();
+        RECT expected = k_rect;
+        OffsetRect(&expected, c.offset.x, c.offset.y);
+        EXPECT_EQ(window_rect(w), expected);
+        EXPECT_TRUE(calls_of(WM_KEYDOWN).empty()) << "the keys only moved the window";
+        EXPECT_TRUE(non_client_messages(w).empty()) << "and so did the pointer";
+        EXPECT_EQ(messages_for(w, { WM_ENTERSIZEMOVE, WM_EXITSIZEMOVE }),
+            (std::vector<UINT> { WM_ENTERSIZEMOVE, WM_EXITSIZEMOVE }));
+        EXPECT_FALSE(desk().backend().mouse_captured());
+        desk().key(VK_RETURN);
+        desk().run_until_idle();
+        EXPECT_EQ(messages_for(w, { WM_KEYDOWN }).size(), 1u) << "the next Enter is the window's";
+    }
+}
+
+TEST_F(NonClient, MoveFromTheKeyboardNeedsAShownWindow)
+{
+    HWND w = make_popup(k_rect, k_dialog_style);
+    ShowWindow(w, SW_HIDE);
+    desk().run_until_idle();
+    SendMessageW(w, WM_SYSCOMMAND, SC_MOVE, 0);
+    desk().key(VK_RIGHT);
+    desk().run_until_idle();
+    EXPECT_EQ(window_rect(w), k_rect);
+    EXPECT_TRUE(messages_for(w, { WM_ENTERSIZEMOVE }).empty());
 }
 
 TEST_F(NonClient, PointerEventsArrivingTogetherArePlacedBeforeTheWindowMoves)

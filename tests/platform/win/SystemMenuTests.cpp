@@ -193,6 +193,59 @@ TEST_F(SystemMenu, KeysMoveOverSeparatorsAndGreyedEntriesAndEnterSendsTheCommand
     }
 }
 
+TEST_F(SystemMenu, KeysHeldWhenItOpensAreNotAnswersOnlyAFreshAltClosesIt)
+{
+    using platform::KeyModifiers;
+    struct Event {
+        bool down;
+        UINT key;
+        bool alt;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Event> events; // while the menu is open, Alt and Space still held
+        bool stays_open;
+        std::vector<WPARAM> sent; // WM_SYSCOMMAND after the one that opened the menu
+    };
+    const Case cases[] = {
+        { "the held Alt reported pressed again", { { true, VK_MENU, true } }, true, {} },
+        { "the held Alt released", { { false, VK_MENU, false } }, true, {} },
+        { "the held Space repeating", { { true, VK_SPACE, true } }, true, {} },
+        { "Alt released, then pressed afresh",
+            { { false, VK_MENU, false }, { true, VK_MENU, true } }, false, {} },
+        { "both released, then Up and Enter",
+            { { false, VK_SPACE, true }, { false, VK_MENU, false }, { true, VK_UP, false },
+                { true, VK_RETURN, false } },
+            false, { k_about } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        desk().reset();
+        HWND w = make_window();
+        bool still_open = false;
+        with_menu(
+            [&] {
+                desk().key_down(VK_MENU, { true, false, false });
+                desk().key_down(VK_SPACE, { true, false, false });
+            },
+            { [&](HWND) {
+                 for (const Event& e : c.events) {
+                     KeyModifiers const alt { e.alt, false, false };
+                     e.down ? desk().key_down(e.key, alt) : desk().key_up(e.key, alt);
+                 }
+             },
+                [&](HWND) {
+                    still_open = true;
+                    desk().key(VK_ESCAPE);
+                } });
+        EXPECT_EQ(still_open, c.stays_open);
+        EXPECT_EQ(open_menu(), nullptr);
+        std::vector<WPARAM> expected { SC_KEYMENU };
+        expected.insert(expected.end(), c.sent.begin(), c.sent.end());
+        EXPECT_EQ(commands(w), expected);
+    }
+}
+
 TEST_F(SystemMenu, TheMouseHighlightsAndChoosesEntriesButNotGreyedOnes)
 {
     HWND w = make_window();

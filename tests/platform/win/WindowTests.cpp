@@ -389,6 +389,25 @@ TEST_F(Windows, TheDisplaysKeyboardFocusFollowsTheActiveWindow)
     EXPECT_EQ(desk().backend().focused_surface(), surface_id_at(owner_place));
 }
 
+TEST_F(Windows, AClickOnAWindowOfTheProgramGivesItTheKeyboardBack)
+{
+    const RECT main_place { 0, 0, 400, 300 };
+    HWND main = make_popup(main_place);
+    HWND overlay = make_popup({ 500, 0, 600, 100 }, WS_POPUP, main, WS_EX_NOACTIVATE);
+    ShowWindow(overlay, SW_SHOWNA);
+    desk().run_until_idle();
+    ASSERT_EQ(GetActiveWindow(), main);
+    for (POINT at : { POINT { 50, 50 }, POINT { 550, 50 } }) {
+        SCOPED_TRACE(at.x);
+        desk().backend().take_focus_away();
+        desk().click(at);
+        desk().run_until_idle();
+        EXPECT_EQ(GetActiveWindow(), main);
+        EXPECT_EQ(desk().backend().focused_surface(), surface_id_at(main_place))
+            << "the active window has the display's keyboard again";
+    }
+}
+
 TEST_F(Windows, ShowWithoutActivatingLeavesTheActiveWindow)
 {
     HWND main = make_popup({ 0, 0, 300, 200 });
