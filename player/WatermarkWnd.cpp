@@ -156,6 +156,19 @@ BOOL CWatermarkWnd::OnEraseBkgnd(CDC*)
     return TRUE;
 }
 
+BOOL CWatermarkWnd::EnsureBuffer(CDC* pDC, int width, int height)
+{
+    if (m_buffer.GetSafeHandle() && m_nBufferWidth == width && m_nBufferHeight == height)
+        return TRUE;
+    m_buffer.DeleteObject();
+    m_nBufferWidth = m_nBufferHeight = 0;
+    if (!m_buffer.CreateCompatibleBitmap(pDC, width, height))
+        return FALSE;
+    m_nBufferWidth = width;
+    m_nBufferHeight = height;
+    return TRUE;
+}
+
 void CWatermarkWnd::OnPaint()
 {
     CPaintDC dc(this);
@@ -164,13 +177,13 @@ void CWatermarkWnd::OnPaint()
     if (client.IsRectEmpty())
         return;
     CDC memDC;
-    CBitmap buffer;
-    if (!memDC.CreateCompatibleDC(&dc)
-        || !buffer.CreateCompatibleBitmap(&dc, client.Width(), client.Height()))
+    if (!memDC.CreateCompatibleDC(&dc) || !EnsureBuffer(&dc, client.Width(), client.Height()))
         return;
-    CBitmap* old = memDC.SelectObject(&buffer);
-    memDC.FillSolidRect(&client, WATERMARK_KEY_COLOUR);
+    CBitmap* old = memDC.SelectObject(&m_buffer);
+    // Only the painted rectangle is filled, drawn and copied: the rest of the kept buffer is
+    // never shown.
     const RECT& paint = dc.m_ps.rcPaint;
+    memDC.FillSolidRect(&paint, WATERMARK_KEY_COLOUR);
     {
         Gdiplus::Graphics graphics(memDC.m_hDC);
         const Gdiplus::Rect clip(
