@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstddef>
+#include <cstring>
 #include <string>
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -366,8 +367,20 @@ void SdlBackend::present(
     auto* target = static_cast<std::byte*>(surface->pixels)
         + static_cast<std::ptrdiff_t>(area.y) * surface->pitch
         + static_cast<std::ptrdiff_t>(area.x) * surface->format->BytesPerPixel;
-    int converted = SDL_ConvertPixels(area.w, area.h, SDL_PIXELFORMAT_ARGB8888, source, stride,
-        surface->format->format, target, surface->pitch);
+    int converted = 0;
+    // A window surface of 32-bit pixels with the red, green and blue bytes where ours are takes
+    // the rows as they are (the unused byte of RGB888 is ignored); SDL's conversion costs three
+    // times a copy there.
+    Uint32 const format = surface->format->format;
+    if (format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888) {
+        std::size_t const row_bytes = static_cast<std::size_t>(area.w) * 4;
+        for (int row = 0; row < area.h; ++row)
+            std::memcpy(target + static_cast<std::ptrdiff_t>(row) * surface->pitch,
+                source + static_cast<std::ptrdiff_t>(row) * stride, row_bytes);
+    } else {
+        converted = SDL_ConvertPixels(area.w, area.h, SDL_PIXELFORMAT_ARGB8888, source, stride,
+            format, target, surface->pitch);
+    }
     if (SDL_MUSTLOCK(surface))
         SDL_UnlockSurface(surface);
     if (converted == 0)
