@@ -5,6 +5,8 @@
 #include "platform/win/Clock.h"
 #include "player/PlayerResource.h"
 
+#include <algorithm>
+
 IMPLEMENT_DYNAMIC(CWatermarkWnd, CWnd)
 
 BEGIN_MESSAGE_MAP(CWatermarkWnd, CWnd)
@@ -156,6 +158,19 @@ BOOL CWatermarkWnd::OnEraseBkgnd(CDC*)
     return TRUE;
 }
 
+BOOL CWatermarkWnd::EnsureBuffer(CDC* pDC, int width, int height)
+{
+    if (m_buffer.GetSafeHandle() && m_nBufferWidth == width && m_nBufferHeight == height)
+        return TRUE;
+    m_buffer.DeleteObject();
+    m_nBufferWidth = m_nBufferHeight = 0;
+    if (!m_buffer.CreateCompatibleBitmap(pDC, width, height))
+        return FALSE;
+    m_nBufferWidth = width;
+    m_nBufferHeight = height;
+    return TRUE;
+}
+
 void CWatermarkWnd::OnPaint()
 {
     CPaintDC dc(this);
@@ -163,18 +178,27 @@ void CWatermarkWnd::OnPaint()
     GetClientRect(&client);
     if (client.IsRectEmpty())
         return;
-    CDC memDC;
-    CBitmap buffer;
-    if (!memDC.CreateCompatibleDC(&dc)
-        || !buffer.CreateCompatibleBitmap(&dc, client.Width(), client.Height()))
-        return;
-    CBitmap* old = memDC.SelectObject(&buffer);
-    memDC.FillSolidRect(&client, WATERMARK_KEY_COLOUR);
     const RECT& paint = dc.m_ps.rcPaint;
+    const Gdiplus::Rect clip(
+        paint.left, paint.top, paint.right - paint.left, paint.bottom - paint.top);
+    // With no hint to draw here (almost all of a lesson) the key colour goes straight to the
+    // window, and the buffer is given back until a hint shows again.
+    if (std::none_of(m_items.begin(), m_items.end(),
+            [&clip](const auto& item) { return item->m_bVisible && item->meets_clip(clip); })) {
+        dc.FillSolidRect(&paint, WATERMARK_KEY_COLOUR);
+        m_buffer.DeleteObject();
+        m_nBufferWidth = m_nBufferHeight = 0;
+        return;
+    }
+    CDC memDC;
+    if (!memDC.CreateCompatibleDC(&dc) || !EnsureBuffer(&dc, client.Width(), client.Height()))
+        return;
+    CBitmap* old = memDC.SelectObject(&m_buffer);
+    // Only the painted rectangle is filled, drawn and copied: the rest of the kept buffer is
+    // never shown.
+    memDC.FillSolidRect(&paint, WATERMARK_KEY_COLOUR);
     {
         Gdiplus::Graphics graphics(memDC.m_hDC);
-        const Gdiplus::Rect clip(
-            paint.left, paint.top, paint.right - paint.left, paint.bottom - paint.top);
         for (auto& item : m_items)
             item->Draw(&graphics, clip);
     }

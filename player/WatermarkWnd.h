@@ -51,4 +51,11 @@ private:
     // Posts `message` to the movie window with the point converted to its client coordinates;
     // FALSE when there is no movie window.
     BOOL ForwardMouse(UINT message, UINT nFlags, CPoint point);
+    // The paint buffer, kept between paints and made again only for a new client size; FALSE
+    // when it cannot be made.
+    BOOL EnsureBuffer(CDC* pDC, int width, int height);
+
+    CBitmap m_buffer;
+    int m_nBufferWidth { 0 };
+    int m_nBufferHeight { 0 };
 };

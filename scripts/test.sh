@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test: the whole suite (headless, virtual
-# clock), the display tests under a virtual X server, and the extraction tests under ThreadSanitizer;
-# then builds the whole project again with clang and replays every fuzz target's seed corpus.
+# clock), the display tests under a virtual X server, and the extraction and renderer tests under
+# ThreadSanitizer; then builds the whole project again with clang and replays every fuzz target's
+# seed corpus.
 # TOVANEL_WERROR=ON (continuous integration sets it) makes every compiler warning an error.
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
@@ -23,8 +24,15 @@ tsan="$build-tsan"
 cmake -S "$top" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTOVANEL_TESTS=ON \
     -DCMAKE_CXX_FLAGS="-fsanitize=thread -fno-omit-frame-pointer" \
     -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread"
-cmake --build "$tsan" -j "$jobs" --target content_tests
+cmake --build "$tsan" -j "$jobs" --target content_tests swf_tests cairo_threads_probe
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" ctest --test-dir "$tsan" -R "^content_tests\\.ExtractionTest\\." --output-on-failure
+# The renderer's band threads. Cairo's own pools hand freed records between threads out of
+# ThreadSanitizer's sight: the probe, whose threads share nothing, shows those reports (they do
+# not fail the run), and the renderer's tests run with them suppressed and nothing else.
+TSAN_OPTIONS="halt_on_error=0 exitcode=0" "$tsan/tests/platform/swf/cairo_threads_probe" 2>&1 \
+    | grep -E "^(SUMMARY|ThreadSanitizer: reported)|sharing no" || true
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$top/tests/platform/swf/tsan/cairo.supp" \
+    ctest --test-dir "$tsan" -R "^swf_tests\\.(SwfRenderer|BandWorkers)\\." --output-on-failure
 
 # The whole project with clang, fuzz targets included. Each target <name>_fuzz replays the seed
 # inputs of fuzz/corpus/<name>/ once; a crash or a sanitizer report fails the run.

@@ -5,6 +5,9 @@
 #include "app/Resource.h"
 #include "content/Messages.h"
 #include "content/MsgPlayData.h"
+#include "content/ResDecode.h"
+#include "platform/kernel/Resource.h"
+#include "platform/flash/swf/Movie.h"
 #include "platform/flash/control/MovieControl.h"
 #include "platform/kernel/Thread.h"
 #include "platform/win/Clock.h"
@@ -13,6 +16,7 @@
 #include "player/PlayerResource.h"
 
 #include <cstdlib>
+#include <span>
 #include <thread>
 
 namespace app_bench {
@@ -42,14 +46,46 @@ namespace {
 
 } // namespace
 
+StoredLesson largest_lesson()
+{
+    CResDecode store(nullptr);
+    StoredLesson largest;
+    if (!store.LoadIndex())
+        return largest;
+    HRSRC resource = FindResourceW(nullptr, L"#5000", L"RESDB");
+    const auto* bytes = resource
+        ? static_cast<const std::uint8_t*>(LockResource(LoadResource(nullptr, resource)))
+        : nullptr;
+    for (int index = 0; index < 16; ++index) {
+        CString name;
+        CResDecode::LessonIndexToName(index, name);
+        auto entry = store.m_mapIndex.find(name);
+        if (entry == store.m_mapIndex.end() || entry->second.dwLength <= largest.bytes)
+            continue;
+        largest = { index, entry->second.dwLength, 0 };
+        if (bytes) {
+            auto movie = platform::swf::Movie::load(
+                std::span<const std::uint8_t>(bytes + entry->second.dwOffset, largest.bytes));
+            largest.frames = movie ? movie.value()->frame_count() : 0;
+        }
+    }
+    return largest;
+}
+
 HomeWindow::HomeWindow(Timing timing)
 {
     use_private_temp_folder();
     if (timing == Timing::Virtual) {
         platform::TestDesktop::the().reset();
     } else {
-        platform::set_display_backend(platform::make_display_backend("headless"));
-        platform::Clock::the().use_real();
+        const char* display = std::getenv("DISPLAY");
+        bool const real_display = timing == Timing::Display && display && *display;
+        platform::set_display_backend(
+            platform::make_display_backend(real_display ? "sdl" : "headless"));
+        if (timing == Timing::Display)
+            platform::Clock::the().use_virtual();
+        else
+            platform::Clock::the().use_real();
     }
     register_program();
     Gdiplus::GdiplusStartupInput input;
@@ -68,6 +104,11 @@ HomeWindow::~HomeWindow()
     m_dlg.reset();
     theApp.m_pMainWnd = nullptr;
     Gdiplus::GdiplusShutdown(m_gdiplusToken);
+}
+
+const char* HomeWindow::display_name()
+{
+    return platform::display_backend().name();
 }
 
 POINT HomeWindow::screen(int x, int y) const

@@ -6,16 +6,27 @@
 #include "app/QuorvaneDlg.h"
 #include "player/CartoonPlayDlg.h"
 
+#include <cstddef>
 #include <memory>
 
 namespace app_bench {
 
-// The largest shipped lesson (its cartoon is the largest in the store).
-inline constexpr int kLargestLesson = 15;
+// A lesson of the store as its directory gives it, with its cartoon's frame count.
+struct StoredLesson {
+    int index { -1 };
+    std::size_t bytes { 0 };
+    int frames { 0 };
+};
+
+// The largest lesson in the shipped store, by the bytes of its cartoon: they are its shapes and
+// placements, what drawing and memory scale with (its frames are reported too). Index -1 when the
+// store cannot be read.
+StoredLesson largest_lesson();
 
 enum class Timing {
     Virtual, // the test desktop: virtual clock, input injected, pumping until idle
     Real, // the headless display on the real clock, as the program runs without a display
+    Display, // the real display (the headless one without a display) on the virtual clock
 };
 
 class HomeWindow {
@@ -28,6 +39,8 @@ public:
     HomeWindow& operator=(const HomeWindow&) = delete;
 
     CQuorvaneDlg& dlg() { return *m_dlg; }
+    // The display backend's name ("sdl" or "headless").
+    static const char* display_name();
     HWND hwnd() const { return m_dlg->m_hWnd; }
     // Client point -> screen point.
     POINT screen(int x, int y) const;
@@ -35,7 +48,7 @@ public:
     static void pump();
 
     // Plays lesson `index` the way a double click on its tile does and waits until the player
-    // shows; null when it did not (Timing::Virtual only).
+    // shows; null when it did not.
     CCartoonPlayDlg* play(int index);
 
 private:

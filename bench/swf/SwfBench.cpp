@@ -9,6 +9,7 @@
 #include <cairo.h>
 
 #include <cmath>
+#include <ctime>
 #include <random>
 
 using namespace platform::swf;
@@ -185,7 +186,10 @@ void BM_SeekRandomFrame(benchmark::State& state)
 }
 BENCHMARK(BM_SeekRandomFrame)->Unit(benchmark::kMicrosecond);
 
-void BM_RenderFrame1316x988(benchmark::State& state)
+// The fullest board drawn at the player's size, as the player draws it: in bands of rows on
+// several threads (wall time), and on one thread. The Time column is wall time; the CPU column
+// is the whole process's CPU time over all threads (the counter cpu_ms says the same per frame).
+void render_fullest_board(benchmark::State& state, bool one_core)
 {
     auto movie = load_lesson();
     Player player(movie);
@@ -193,14 +197,45 @@ void BM_RenderFrame1316x988(benchmark::State& state)
     player.goto_frame(k_frames - 1); // the fullest board
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1316, 988);
     cairo_t* cr = cairo_create(surface);
+    DeviceRect const whole { 0, 0, 1316, 988 };
+    Viewport const viewport = Viewport::show_all(movie->stage_twips(), whole);
+    ButtonLookFunction const looks
+        = [&player](std::uint16_t depth) { return player.button_look(depth); };
+    timespec cpu_start {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu_start);
     for (auto _ : state) {
-        render(cr, player, { 0, 0, 1316, 988 });
+        if (one_core)
+            render_display_list(cr, player.movie(), player.display_list(), viewport, looks);
+        else
+            render(cr, player, whole);
         cairo_surface_flush(surface);
     }
+    timespec cpu_end {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu_end);
+    double const cpu_seconds = static_cast<double>(cpu_end.tv_sec - cpu_start.tv_sec)
+        + static_cast<double>(cpu_end.tv_nsec - cpu_start.tv_nsec) * 1e-9;
+    state.counters["cpu_ms"] = 1000 * cpu_seconds / static_cast<double>(state.iterations());
     state.counters["objects"] = double(player.display_list().items().size());
     cairo_destroy(cr);
     cairo_surface_destroy(surface);
 }
-BENCHMARK(BM_RenderFrame1316x988)->Unit(benchmark::kMillisecond);
+
+void BM_RenderFrame1316x988(benchmark::State& state)
+{
+    render_fullest_board(state, false);
+}
+BENCHMARK(BM_RenderFrame1316x988)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+void BM_RenderFrame1316x988OneCore(benchmark::State& state)
+{
+    render_fullest_board(state, true);
+}
+BENCHMARK(BM_RenderFrame1316x988OneCore)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -4,12 +4,54 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <sys/mman.h>
 
 namespace platform {
 
 namespace {
     constexpr int max_side = 16384;
     constexpr long long max_pixels = 64LL * 1024 * 1024;
+    // Buffers from this size on get a mapping of their own.
+    constexpr std::size_t mapped_bytes = 256 * 1024;
+
+    struct Mapping {
+        void* data;
+        std::size_t bytes;
+    };
+    cairo_user_data_key_t const mapping_key {};
+
+    void unmap(void* mapping)
+    {
+        auto* m = static_cast<Mapping*>(mapping);
+        munmap(m->data, m->bytes);
+        delete m;
+    }
+
+    // An ARGB32 image of zeros, or a surface in an error state. Buffers of a window's size come
+    // and go with every resize (full screen on and off, a window made or gone): each large one is
+    // mapped on its own and returned to the system with its surface, never left in the heap for
+    // the next one to miss.
+    cairo_surface_t* create_image(int width, int height)
+    {
+        int const stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width);
+        std::size_t const bytes = static_cast<std::size_t>(stride) * static_cast<std::size_t>(height);
+        if (stride <= 0 || bytes < mapped_bytes)
+            return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+        void* data = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (data == MAP_FAILED)
+            return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+        cairo_surface_t* image = cairo_image_surface_create_for_data(
+            static_cast<unsigned char*>(data), CAIRO_FORMAT_ARGB32, width, height, stride);
+        auto* mapping = new Mapping { data, bytes };
+        if (cairo_surface_status(image) != CAIRO_STATUS_SUCCESS
+            || cairo_surface_set_user_data(
+                   image, &mapping_key, mapping, &unmap) != CAIRO_STATUS_SUCCESS) {
+            cairo_surface_destroy(image);
+            unmap(mapping);
+            return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+        }
+        return image;
+    }
 } // namespace
 
 bool Surface::size_allowed(int width, int height)
@@ -23,7 +65,7 @@ std::shared_ptr<Surface> Surface::create(int width, int height)
 {
     if (!size_allowed(width, height))
         return nullptr;
-    auto* cairo = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    auto* cairo = create_image(width, height);
     if (cairo_surface_status(cairo) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(cairo);
         return nullptr;
@@ -78,7 +120,7 @@ bool Surface::resize(int width, int height)
         return false;
     if (width == m_width && height == m_height)
         return true;
-    auto* cairo = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    auto* cairo = create_image(width, height);
     if (cairo_surface_status(cairo) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(cairo);
         return false;

@@ -2,6 +2,7 @@
 // that draws into a part of one (a window's area inside its top-level window's surface).
 // [X] premultiplied ARGB32 pixels (Cairo's layout)   [X] reading pixels back un-premultiplied
 // [X] PNG dump for debugging and tests               [X] DCs with an origin and a clip rectangle
+// [X] buffers of a quarter megabyte or more mapped on their own, returned to the system when freed
 #pragma once
 
 #include "platform/base/Types.h"

@@ -3,13 +3,17 @@
 #include "platform/sdl/SdlBackend.h"
 
 #include "platform/sdl/DisplayLoss.h"
+#include "platform/sdl/XInputCheck.h"
 
 #include <SDL.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstddef>
+#include <cstring>
 #include <string>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 namespace platform {
 
@@ -234,6 +238,7 @@ std::unique_ptr<SdlBackend> SdlBackend::create(std::string& error)
 
 SdlBackend::SdlBackend(std::uint32_t wake_event_type)
     : m_wake_event_type(wake_event_type)
+    , m_wake_fd(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC))
 {
 }
 
@@ -248,6 +253,8 @@ SdlBackend::~SdlBackend()
     m_focus_hand_back.hand_back();
     SDL_FlushEvent(m_wake_event_type);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (m_wake_fd >= 0)
+        close(m_wake_fd);
 }
 
 SIZE SdlBackend::screen_size() const
@@ -364,27 +371,75 @@ void SdlBackend::present(
     auto* target = static_cast<std::byte*>(surface->pixels)
         + static_cast<std::ptrdiff_t>(area.y) * surface->pitch
         + static_cast<std::ptrdiff_t>(area.x) * surface->format->BytesPerPixel;
-    int converted = SDL_ConvertPixels(area.w, area.h, SDL_PIXELFORMAT_ARGB8888, source, stride,
-        surface->format->format, target, surface->pitch);
+    int converted = 0;
+    // A window surface of 32-bit pixels with the red, green and blue bytes where ours are takes
+    // the rows as they are (the unused byte of RGB888 is ignored); SDL's conversion costs three
+    // times a copy there.
+    Uint32 const format = surface->format->format;
+    if (format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888) {
+        std::size_t const row_bytes = static_cast<std::size_t>(area.w) * 4;
+        for (int row = 0; row < area.h; ++row)
+            std::memcpy(target + static_cast<std::ptrdiff_t>(row) * surface->pitch,
+                source + static_cast<std::ptrdiff_t>(row) * stride, row_bytes);
+    } else {
+        converted = SDL_ConvertPixels(area.w, area.h, SDL_PIXELFORMAT_ARGB8888, source, stride,
+            format, target, surface->pitch);
+    }
     if (SDL_MUSTLOCK(surface))
         SDL_UnlockSurface(surface);
     if (converted == 0)
         SDL_UpdateWindowSurfaceRects(sdl_window, &area, 1);
 }
 
+// Pumping SDL's events reads the display connection several times; the window system looks for
+// input before every message it takes, so the pump is skipped while nothing can come of it: SDL's
+// queue is empty and the connection holds no event. SDL's own upkeep still runs at least every
+// k_pump_interval_ms.
+bool SdlBackend::input_may_be_waiting()
+{
+    constexpr std::uint64_t k_pump_interval_ms = 50;
+    if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)
+        || SDL_GetTicks64() - m_last_pump_ms >= k_pump_interval_ms)
+        return true;
+    if (!m_x_display && !m_windows.empty())
+        m_x_display = x_display_of(m_windows.begin()->second.get());
+    return !m_x_display || x_input_may_be_waiting(m_x_display);
+}
+
 void SdlBackend::poll_events(std::vector<InputEvent>& out)
 {
     out.insert(out.end(), m_pending.begin(), m_pending.end());
     m_pending.clear();
+    if (!input_may_be_waiting())
+        return;
+    m_last_pump_ms = SDL_GetTicks64();
     SDL_Event event;
     while (SDL_PollEvent(&event) == 1)
         translate(event, out);
 }
 
+// On X the wait is one poll of the connection and of the wake descriptor, with nothing pumped
+// until something came; SDL's own wait pumps before and after each look at the connection.
 bool SdlBackend::wait_events(int timeout_ms)
 {
     if (!m_pending.empty())
         return true;
+    if (!m_x_display && !m_windows.empty())
+        m_x_display = x_display_of(m_windows.begin()->second.get());
+    if (m_x_display && m_wake_fd >= 0) {
+        if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT))
+            return true;
+        if (!x_wait_for_input(m_x_display, m_wake_fd, timeout_ms)) {
+            m_last_pump_ms = SDL_GetTicks64(); // nothing came: nothing for SDL to do either
+            return false;
+        }
+        std::uint64_t wakes = 0;
+        while (read(m_wake_fd, &wakes, sizeof wakes) > 0) {
+        }
+        m_last_pump_ms = 0; // whatever ended the wait is taken by the next poll
+        return true;
+    }
+    m_last_pump_ms = SDL_GetTicks64();
     SDL_Event event;
     int got = timeout_ms < 0 ? SDL_WaitEvent(&event) : SDL_WaitEventTimeout(&event, timeout_ms);
     if (got != 1)
@@ -401,6 +456,11 @@ void SdlBackend::wake()
     event.type = m_wake_event_type;
     if (SDL_PushEvent(&event) != 1)
         m_wake_pending = false;
+    if (m_wake_fd >= 0) {
+        std::uint64_t const one = 1;
+        ssize_t const written = write(m_wake_fd, &one, sizeof one);
+        (void)written; // a full counter already wakes
+    }
 }
 
 void SdlBackend::set_cursor(CursorKind cursor)

@@ -8,7 +8,9 @@
 //     the focus are dropped (X11Focus.h)
 // [X] keyboard focus: given to a surface on request; without a window manager, handed back to
 //     the window that had it before when the last surface goes
-// [X] wait_events with timeout; wake() from any thread
+// [X] wait_events with timeout; wake() from any thread. On X11 a wait is one poll of the display
+//     connection and of an eventfd that wake() writes, and SDL is pumped only when its queue or
+//     the connection holds something (or 50 ms went by while busy)
 // [X] cursors: arrow, hand; mouse capture
 // [ ] per-pixel transparency or window shapes: surfaces are opaque
 // [ ] text input (IME) events: keys only
@@ -84,6 +86,8 @@ private:
     SurfaceId known_surface(std::uint32_t window_id) const;
     void translate(const SDL_Event& event, std::vector<InputEvent>& out);
     void translate_window_event(const SDL_Event& event, std::vector<InputEvent>& out) const;
+    // Whether pumping SDL's events could bring anything now; see poll_events().
+    bool input_may_be_waiting();
 
     std::uint32_t m_wake_event_type { 0 };
     std::atomic<bool> m_wake_pending { false }; // one wake event in SDL's queue at most
@@ -93,6 +97,9 @@ private:
     CursorPtr m_hand_cursor;
     bool m_capturing { false };
     FocusHandBack m_focus_hand_back;
+    void* m_x_display { nullptr }; // the X11 driver's connection, once a window gives it
+    int m_wake_fd { -1 }; // an eventfd that wake() writes, which the wait on the connection polls
+    std::uint64_t m_last_pump_ms { 0 }; // SDL_GetTicks64() of the last pump
 };
 
 } // namespace platform

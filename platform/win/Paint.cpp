@@ -613,6 +613,19 @@ RECT client_rect_in_surface(HWND hwnd)
     return w ? client_in_surface(*w) : RECT {};
 }
 
+RECT visible_client_rect_in_surface(HWND hwnd)
+{
+    Window* w = find(hwnd);
+    Window* top = w ? find(root_of(hwnd)) : nullptr;
+    if (!top || !top->surface)
+        return {};
+    RECT const bounds { 0, 0, top->surface->width(), top->surface->height() };
+    RECT visible = visible_client_in_surface(*w);
+    if (!IntersectRect(&visible, &visible, &bounds))
+        return {};
+    return visible;
+}
+
 std::shared_ptr<Surface> compose_window(HWND hwnd)
 {
     Window* w = find(hwnd);

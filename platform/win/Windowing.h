@@ -91,6 +91,9 @@ std::vector<HWND> top_level_windows();
 std::shared_ptr<Surface> window_surface(HWND top_level);
 // The window's client area in its top-level window's surface coordinates.
 RECT client_rect_in_surface(HWND hwnd);
+// The part of that client area that shows through every ancestor's client area and lies inside
+// the surface; empty when none does.
+RECT visible_client_rect_in_surface(HWND hwnd);
 // A copy of what a window shows: a top-level window's whole rectangle, or a child's client area,
 // with the layered windows its top-level window owns blended in.
 std::shared_ptr<Surface> compose_window(HWND hwnd);

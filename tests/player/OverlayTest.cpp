@@ -1,6 +1,7 @@
 // The hint overlay: its hints and their layout, the hint timer, the key colour and alpha on the
 // screen, clicks passed through to the movie, and two clicks on a hint made a double click.
 #include "PlayerFixture.h"
+#include "platform/gdi/Surface.h"
 #include "player/PlayerResource.h"
 
 using namespace player_test;
@@ -145,6 +146,51 @@ TEST_F(Overlay, LeavingFullScreenHidesTheExitHintAtOnce)
     EXPECT_TRUE(overlay().IsWindowVisible()) << "the window keeps its visibility, all transparent";
     desktop().advance(kHintTime + 100);
     EXPECT_TRUE(overlay().IsWindowVisible()) << "the hint timer was stopped";
+}
+
+namespace {
+
+// Pixels of the overlay's own surface that are not the key colour.
+int inked_pixels(HWND overlay)
+{
+    auto surface = platform::TestDesktop::the().capture_window(overlay);
+    if (!surface)
+        return -1;
+    constexpr std::uint32_t key = 0xFFFF00FF;
+    int inked = 0;
+    for (int y = 0; y < surface->height(); ++y)
+        for (int x = 0; x < surface->width(); ++x)
+            inked += surface->pixel(x, y) != key ? 1 : 0;
+    return inked;
+}
+
+} // namespace
+
+// The overlay keeps one paint buffer while its size stays: a repaint of part of it must show
+// nothing of what an earlier paint left in the buffer.
+TEST_F(Overlay, RepaintsShowOnlyTheHintsStillShownAtEverySize)
+{
+    load(60, 10, 30);
+    pump();
+    EXPECT_GT(inked_pixels(overlay().m_hWnd), 0) << "the enter hint is drawn";
+    desktop().advance(kHintTime + 100);
+    overlay().ShowWindow(SW_SHOWNA);
+    pump();
+    EXPECT_EQ(inked_pixels(overlay().m_hWnd), 0) << "the enter hint went";
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        m_player->SendMessage(WM_TOGGLE_FULLSCREEN, 0, 0);
+        pump();
+        EXPECT_GT(inked_pixels(overlay().m_hWnd), 0) << "the exit hint is drawn";
+        desktop().advance(kHintTime + 100);
+        overlay().ShowWindow(SW_SHOWNA);
+        pump();
+        EXPECT_EQ(inked_pixels(overlay().m_hWnd), 0) << "the exit hint went";
+        m_player->SendMessage(WM_TOGGLE_FULLSCREEN, 0, 0);
+        overlay().Invalidate();
+        pump();
+        EXPECT_EQ(inked_pixels(overlay().m_hWnd), 0) << "back in the window";
+    }
 }
 
 TEST_F(Overlay, HintIsAHalfTransparentDarkBoxAndTheRestShowsTheMovie)

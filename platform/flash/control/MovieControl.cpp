@@ -12,6 +12,7 @@
 #include "platform/mfc/ControlHost.h"
 #include "platform/mfc/PaintDC.h"
 #include "platform/win/Clock.h"
+#include "platform/win/Windowing.h"
 
 #include <cairo.h>
 
@@ -403,7 +404,7 @@ void MovieControl::advance_due_frames()
 
 void MovieControl::picture_changed()
 {
-    // A back buffer stale for another reason (a new size, colour or movie) is drawn whole.
+    // Pixels stale for another reason (a new size, colour or movie) are drawn whole.
     bool const partial = !m_back_stale || m_damage.has_value();
     m_back_stale = true;
     m_damage = partial ? changed_since_drawn() : std::nullopt;
@@ -426,9 +427,10 @@ swf::DeviceRect MovieControl::movie_destination(int width, int height) const
 
 std::optional<RECT> MovieControl::changed_since_drawn() const
 {
-    if (!m_player || !m_drawn || !m_back || m_drawn->load_serial != m_load_serial
-        || m_drawn->bg_color != m_bg_color || m_back->width() != m_drawn->width
-        || m_back->height() != m_drawn->height)
+    CRect client;
+    if (m_hWnd)
+        GetClientRect(&client);
+    if (!m_player || !drawn_matches(client.Width(), client.Height()))
         return std::nullopt;
     swf::Viewport const viewport = swf::Viewport::show_all(
         m_player->movie().stage_twips(), movie_destination(m_drawn->width, m_drawn->height));
@@ -458,43 +460,42 @@ std::uint32_t MovieControl::background_argb() const
     return 0xFF000000u | (std::uint32_t { bg.r } << 16) | (std::uint32_t { bg.g } << 8) | bg.b;
 }
 
-bool MovieControl::render_back_buffer(int width, int height)
+bool MovieControl::drawn_matches(int width, int height) const
 {
-    // Only the changed part, when the buffer shows this movie at this size and colour.
-    std::optional<RECT> damage = m_damage;
-    m_damage.reset();
-    if (!m_back || m_back->width() != width || m_back->height() != height) {
-        damage.reset();
-        m_back = Surface::create(width, height);
-        if (!m_back)
-            return false;
-    }
-    if (!m_drawn || m_drawn->width != width || m_drawn->height != height
-        || m_drawn->load_serial != m_load_serial || m_drawn->bg_color != m_bg_color)
-        damage.reset();
-    CairoPtr cr(cairo_create(m_back->cairo_surface()));
-    if (cairo_status(cr.get()) != CAIRO_STATUS_SUCCESS)
+    return m_drawn && m_drawn->width == width && m_drawn->height == height
+        && m_drawn->load_serial == m_load_serial && m_drawn->bg_color == m_bg_color;
+}
+
+bool MovieControl::draw_rows(Surface& surface, POINT origin, const RECT& rows, int width, int height)
+{
+    // A Cairo surface over the window's own pixels where the client area shows, with the client's
+    // (0,0) at `origin`: the frame is drawn straight into the window, with no buffer between.
+    RECT const visible = visible_client_rect_in_surface(m_hWnd);
+    if (IsRectEmpty(&visible))
         return false;
-    if (damage) {
-        cairo_rectangle(cr.get(), damage->left, damage->top, damage->right - damage->left,
-            damage->bottom - damage->top);
+    cairo_surface_flush(surface.cairo_surface());
+    auto* data = reinterpret_cast<unsigned char*>(surface.row(visible.top) + visible.left);
+    cairo_surface_t* client = cairo_image_surface_create_for_data(data, CAIRO_FORMAT_ARGB32,
+        visible.right - visible.left, visible.bottom - visible.top, surface.stride());
+    cairo_surface_set_device_offset(client, static_cast<double>(origin.x - visible.left),
+        static_cast<double>(origin.y - visible.top));
+    CairoPtr cr(cairo_create(client));
+    bool const drawn = cairo_status(cr.get()) == CAIRO_STATUS_SUCCESS;
+    if (drawn) {
+        cairo_rectangle(cr.get(), rows.left, rows.top, rows.right - rows.left, rows.bottom - rows.top);
         cairo_clip(cr.get());
+        set_source_argb(cr.get(), background_argb());
+        cairo_set_operator(cr.get(), CAIRO_OPERATOR_SOURCE);
+        cairo_paint(cr.get());
+        cairo_set_operator(cr.get(), CAIRO_OPERATOR_OVER);
+        if (m_player)
+            swf::render(cr.get(), *m_player, movie_destination(width, height));
     }
-    set_source_argb(cr.get(), background_argb());
-    cairo_set_operator(cr.get(), CAIRO_OPERATOR_SOURCE);
-    cairo_paint(cr.get());
-    cairo_set_operator(cr.get(), CAIRO_OPERATOR_OVER);
-    m_drawn.reset();
-    if (m_player) {
-        swf::render(cr.get(), *m_player, movie_destination(width, height));
-        m_player->clear_changed();
-        m_drawn
-            = DrawnFrame { m_load_serial, width, height, m_bg_color, swf::frame_look(*m_player) };
-    }
-    cairo_surface_flush(m_back->cairo_surface());
-    ++m_render_count;
-    m_back_stale = false;
-    return true;
+    cr.reset();
+    cairo_surface_flush(client);
+    cairo_surface_destroy(client);
+    cairo_surface_mark_dirty(surface.cairo_surface());
+    return drawn;
 }
 
 void MovieControl::OnPaint()
@@ -502,19 +503,34 @@ void MovieControl::OnPaint()
     CPaintDC dc(this);
     CRect client;
     GetClientRect(&client);
-    if (client.Width() <= 0 || client.Height() <= 0)
+    std::optional<DrawTarget> target = dc_target(dc.m_hDC);
+    if (client.Width() <= 0 || client.Height() <= 0 || !target || target->clip_empty())
         return;
-    bool resized
-        = !m_back || m_back->width() != client.Width() || m_back->height() != client.Height();
-    if ((m_back_stale || resized) && !render_back_buffer(client.Width(), client.Height()))
+    int const width = client.Width();
+    int const height = client.Height();
+    // The painted rows are drawn again across the whole width: Cairo's antialiasing inside a clip
+    // narrower than the client can differ by a level from the whole drawing's. Rows outside the
+    // paint keep what they show: only rows where the picture changed were invalidated.
+    bool const whole = (m_back_stale && !m_damage) || !drawn_matches(width, height);
+    RECT rows { 0, target->clip.top - target->origin.y, width,
+        target->clip.bottom - target->origin.y };
+    if (whole)
+        rows = { 0, 0, width, height };
+    m_damage.reset();
+    if (!draw_rows(*target->surface, target->origin, rows, width, height))
         return;
-    HBITMAP bitmap = create_bitmap_handle(m_back);
-    HDC memory = CreateCompatibleDC(dc.m_hDC);
-    HBITMAP previous = SelectObject(memory, bitmap);
-    BitBlt(dc.m_hDC, 0, 0, client.Width(), client.Height(), memory, 0, 0, SRCCOPY);
-    SelectObject(memory, previous);
-    DeleteDC(memory);
-    DeleteObject(bitmap);
+    // Drawn whole but painted in part: the rest of the client is presented by one more paint.
+    RECT const visible = visible_client_rect_in_surface(m_hWnd);
+    if (whole && !EqualRect(&visible, &target->clip))
+        Invalidate(FALSE);
+    m_drawn.reset();
+    if (m_player) {
+        m_player->clear_changed();
+        m_drawn
+            = DrawnFrame { m_load_serial, width, height, m_bg_color, swf::frame_look(*m_player) };
+    }
+    ++m_render_count;
+    m_back_stale = false;
 }
 
 BOOL MovieControl::OnEraseBkgnd(CDC*)
@@ -525,6 +541,7 @@ BOOL MovieControl::OnEraseBkgnd(CDC*)
 void MovieControl::OnSize(UINT, int, int)
 {
     m_back_stale = true;
+    m_damage.reset();
 }
 
 // ---- Mouse --------------------------------------------------------------------------------------

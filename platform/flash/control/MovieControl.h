@@ -9,7 +9,7 @@
 // [X] template properties (WMode, Quality, ScaleMode, Play, Loop, Menu, Movie, EmbedMovie,
 //     AllowFullScreen, AllowNetworking): read, kept; Play, Loop and Movie act
 // [X] frame clock on a window timer at the movie's rate (virtual time in tests), loop wrap
-// [X] painting double-buffered; a frame is drawn again only when the picture changed
+// [X] painting straight into the window's pixels, only the rows being painted
 // [X] mouse: moves, presses and releases go to the movie's buttons in stage coordinates; hand
 //     cursor over a button; the right button does nothing; every mouse message is logged
 // [X] test switches for the ready event: posted, synchronous, never, twice
@@ -146,7 +146,7 @@ public:
     // Mouse messages received, oldest first.
     const std::vector<MovieMouseRecord>& mouse_log() const { return m_mouse_log; }
     void clear_mouse_log() { m_mouse_log.clear(); }
-    // How many times a frame was drawn into the back buffer.
+    // How many times a frame was drawn into the window's pixels.
     int render_count() const { return m_render_count; }
     // The player, for inspection; null without a movie.
     const swf::Player* player() const { return m_player.get(); }
@@ -176,11 +176,15 @@ private:
     // Stage twips under a client point; false without a movie or a usable client area.
     bool to_stage(POINT client, double& x, double& y) const;
     void log_mouse(UINT message, POINT point);
-    bool render_back_buffer(int width, int height);
+    // Whether the window's pixels show this movie at this size and colour.
+    bool drawn_matches(int width, int height) const;
+    // Draws the frame into `rows` (client coordinates) of the window's pixels, the client's (0,0)
+    // being `origin` of `surface`; false when nothing could be drawn.
+    bool draw_rows(Surface& surface, POINT origin, const RECT& rows, int width, int height);
     std::uint32_t background_argb() const;
     // Where the movie is drawn in a client area of width x height.
     swf::DeviceRect movie_destination(int width, int height) const;
-    // The client area the current frame needs drawn again since the back buffer was drawn;
+    // The client area the current frame needs drawn again since the window's pixels were drawn;
     // nothing when all of it does.
     std::optional<RECT> changed_since_drawn() const;
 
@@ -200,9 +204,9 @@ private:
     std::uint64_t m_clock_start_ms { 0 };
     std::int64_t m_frames_run { 0 };
 
-    std::shared_ptr<Surface> m_back; // the drawn frame, client-sized
+    // The window's pixels need the frame drawn again (m_damage: where; nothing: all of them).
     bool m_back_stale { true };
-    // What the back buffer shows, so that a change of frame draws only what changed.
+    // What the window's pixels show, so that a change of frame draws only what changed.
     struct DrawnFrame {
         std::uint32_t load_serial { 0 };
         int width { 0 };
@@ -211,7 +215,6 @@ private:
         swf::FrameLook look;
     };
     std::optional<DrawnFrame> m_drawn;
-    // The part of a stale back buffer to draw again; nothing: all of it.
     std::optional<RECT> m_damage;
     int m_render_count { 0 };
     std::vector<MovieMouseRecord> m_mouse_log;

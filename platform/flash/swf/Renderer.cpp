@@ -1,6 +1,7 @@
 // Cairo drawing of shapes, buttons and the display list.
 #include "platform/flash/swf/Renderer.h"
 
+#include "platform/flash/swf/BandWorkers.h"
 #include "platform/flash/swf/Bounds.h"
 #include "platform/flash/swf/Movie.h"
 
@@ -10,7 +11,6 @@
 #include <cmath>
 #include <memory>
 #include <optional>
-#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -386,28 +386,18 @@ void render(cairo_t* cr, const Player& player, const DeviceRect& destination)
         render_display_list(cr, player.movie(), player.display_list(), viewport, looks);
         return;
     }
-    // The rows are split into bands drawn at once; each band is clipped to whole rows, which
-    // gives exactly the pixels one drawing of the whole area gives.
+    // The rows are split into bands drawn at once by the kept band threads; each band is clipped
+    // to whole rows, which gives exactly the pixels one drawing of the whole area gives.
     cairo_surface_t* target = cairo_get_target(cr);
     cairo_surface_flush(target);
     const DisplayList& list = player.display_list();
     int const rows = area->bottom - area->top;
-    auto draw = [&](unsigned i) {
+    std::function<void(unsigned)> const draw = [&](unsigned i) {
         int const top = area->top + rows * static_cast<int>(i) / static_cast<int>(bands);
         int const bottom = area->top + rows * static_cast<int>(i + 1) / static_cast<int>(bands);
         render_band(target, *area, top, bottom, player.movie(), list, viewport, looks);
     };
-    std::vector<std::thread> helpers;
-    for (unsigned i = 1; i < bands; ++i) {
-        try {
-            helpers.emplace_back(draw, i);
-        } catch (const std::system_error&) {
-            draw(i); // no thread to be had: this one draws the band
-        }
-    }
-    draw(0);
-    for (std::thread& helper : helpers)
-        helper.join();
+    BandWorkers::shared().run(bands, draw);
     cairo_surface_mark_dirty(target);
 }
 

@@ -7,6 +7,7 @@
 #include "platform/gdi/Surface.h"
 #include "platform/kernel/Resource.h"
 
+#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -71,6 +72,34 @@ TEST(Surface, CreateRefusesBadSizesAndReadsBackUnpremultiplied)
     EXPECT_EQ(surface->height(), 9);
     EXPECT_FALSE(surface->resize(0, 9));
     EXPECT_EQ(surface->width(), 8);
+}
+
+// Small buffers come from the heap, large ones (a window's) are mapped on their own: both start
+// transparent, draw through Cairo and keep their pixels across a resize to either kind.
+TEST(Surface, SmallAndWindowSizedBuffersStartClearAndDrawAlike)
+{
+    struct Size {
+        int width;
+        int height;
+    };
+    for (Size const size : { Size { 3, 2 }, Size { 255, 255 }, Size { 256, 256 },
+             Size { 1316, 988 }, Size { 1920, 1080 } }) {
+        SCOPED_TRACE(::testing::Message() << size.width << " x " << size.height);
+        auto surface = platform::Surface::create(size.width, size.height);
+        ASSERT_NE(surface, nullptr);
+        EXPECT_EQ(surface->pixels()[0], 0u);
+        EXPECT_EQ(surface->row(size.height - 1)[size.width - 1], 0u);
+        cairo_t* cr = cairo_create(surface->cairo_surface());
+        cairo_set_source_rgb(cr, 0, 0, 1);
+        cairo_paint(cr);
+        cairo_destroy(cr);
+        EXPECT_EQ(surface->pixel(size.width - 1, size.height - 1), 0xFF0000FFu);
+        for (Size const next : { Size { 2, 2 }, Size { 1024, 768 } }) {
+            ASSERT_TRUE(surface->resize(next.width, next.height));
+            surface->fill(0xFF00FF00u);
+            EXPECT_EQ(surface->pixel(next.width - 1, next.height - 1), 0xFF00FF00u);
+        }
+    }
 }
 
 TEST(Gdi, BitBltCopiesPixelsExactlyAndStaysInsideBothBitmaps)

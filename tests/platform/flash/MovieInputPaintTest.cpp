@@ -227,9 +227,25 @@ TEST_F(MovieInputPaintTest, AFrameThatDidNotChangeIsNotDrawnAgain)
     EXPECT_EQ(get_long(dispid::frame_num), 4);
     EXPECT_EQ(control().render_count(), drawn);
 
-    // Uncovering the window repaints from the buffer without drawing the frame again.
-    m_dialog->flash->Invalidate();
+    // A window over the movie, gone again, uncovers the movie's pixels as they were, without the
+    // frame drawn again.
+    const POINT probe = to_screen(stage_px_to_client(400, 300));
+    const std::uint32_t shown = desktop().screen_pixel(probe);
+    WNDCLASSW cover_class {};
+    cover_class.lpfnWndProc = DefWindowProcW;
+    cover_class.lpszClassName = L"MovieCover";
+    RegisterClassW(&cover_class);
+    RECT movie {};
+    ::GetWindowRect(m_dialog->flash->m_hWnd, &movie);
+    HWND cover = CreateWindowExW(0, L"MovieCover", L"", WS_POPUP | WS_VISIBLE, movie.left,
+        movie.top, movie.right - movie.left, movie.bottom - movie.top, nullptr, nullptr, nullptr,
+        nullptr);
+    ASSERT_NE(cover, nullptr);
     pump();
+    EXPECT_NE(desktop().screen_pixel(probe), shown) << "covered";
+    DestroyWindow(cover);
+    pump();
+    EXPECT_EQ(desktop().screen_pixel(probe), shown);
     EXPECT_EQ(control().render_count(), drawn);
 
     desktop().advance(100); // frame 5 moves the square
