@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The real program measured from outside, on a virtual X server of its own (no window manager):
 #   idle   - the home window left alone for 30 s: the share of one core its process used, from
-#            the kernel's own accounting (/proc/<pid>/stat), after the splash has gone;
+#            the scheduler's own accounting (/proc/<pid>/task/*/schedstat), after the splash;
 #   memory - the largest lesson (the fifteenth tile) opened with the keyboard and played, full
 #            screen switched on and off ten times, then the program ended: its peak resident size
 #            as /usr/bin/time -v reports it;
@@ -25,8 +25,8 @@ trap cleanup EXIT
 export DISPLAY="$display"
 for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 
-ticks_per_second="$(getconf CLK_TCK)"
-cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+# Nanoseconds on a processor, summed over the process's threads (the scheduler's own account).
+cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ sum += $1 } END { print sum }'; }
 
 # Starts the program under GNU time with a private temporary folder; sets pid to the program's.
 start_program() {
@@ -50,7 +50,7 @@ start_program() {
 
 # The program's visible window of the given width, if any.
 visible_window() {
-    local window
+    local window WIDTH=""
     for window in $(xdotool search --pid "$pid" --onlyvisible --name . 2>/dev/null); do
         eval "$(xdotool getwindowgeometry --shell "$window")"
         if [ "$WIDTH" = "$1" ]; then
@@ -70,11 +70,10 @@ stop_program() {
 # The share of one core the program uses over `seconds`.
 cpu_share() {
     local seconds=$1 before after
-    before="$(cpu_ticks "$pid")"
+    before="$(cpu_ns "$pid")"
     sleep "$seconds"
-    after="$(cpu_ticks "$pid")"
-    awk -v t="$((after - before))" -v hz="$ticks_per_second" -v s="$seconds" \
-        'BEGIN { printf "%.3f\n", 100 * t / hz / s }'
+    after="$(cpu_ns "$pid")"
+    awk -v t="$((after - before))" -v s="$seconds" 'BEGIN { printf "%.3f\n", 100 * t / 1e9 / s }'
 }
 
 # The fifteenth tile selected with the arrow keys (the first press selects the first tile) and
@@ -84,7 +83,7 @@ open_largest_lesson() {
     for _ in $(seq 15); do xdotool key --delay 80 Right; done
     xdotool key Return
     sleep 3
-    local player
+    local player X=0 Y=0 WIDTH=0 HEIGHT=0
     player="$(xdotool search --pid "$pid" --onlyvisible --name . | tail -1)"
     eval "$(xdotool getwindowgeometry --shell "$player")"
     xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT * 74 / 100)) click 1

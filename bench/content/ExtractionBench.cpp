@@ -100,8 +100,8 @@ Setup& setup()
 
 // Extracts lesson `index` of `store` and writes `bytes` plainly, in turn; the iteration time is
 // the extraction's. Counters: the medians of both and their ratio.
-void extract_against_plain_writes(benchmark::State& state, CResDecode& store, int index,
-    const std::vector<unsigned char>& bytes)
+void extract_against_plain_writes(
+    benchmark::State& state, CResDecode& store, int index, const std::vector<unsigned char>& bytes)
 {
     std::vector<double> extracts;
     std::vector<double> plains;

@@ -34,18 +34,20 @@ namespace {
     cairo_surface_t* create_image(int width, int height)
     {
         int const stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width);
-        std::size_t const bytes = static_cast<std::size_t>(stride) * static_cast<std::size_t>(height);
+        std::size_t const bytes
+            = static_cast<std::size_t>(stride) * static_cast<std::size_t>(height);
         if (stride <= 0 || bytes < mapped_bytes)
             return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-        void* data = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        void* data
+            = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (data == MAP_FAILED)
             return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
         cairo_surface_t* image = cairo_image_surface_create_for_data(
             static_cast<unsigned char*>(data), CAIRO_FORMAT_ARGB32, width, height, stride);
         auto* mapping = new Mapping { data, bytes };
         if (cairo_surface_status(image) != CAIRO_STATUS_SUCCESS
-            || cairo_surface_set_user_data(
-                   image, &mapping_key, mapping, &unmap) != CAIRO_STATUS_SUCCESS) {
+            || cairo_surface_set_user_data(image, &mapping_key, mapping, &unmap)
+                != CAIRO_STATUS_SUCCESS) {
             cairo_surface_destroy(image);
             unmap(mapping);
             return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);

@@ -434,8 +434,7 @@ bool SdlBackend::wait_events(int timeout_ms)
             return false;
         }
         std::uint64_t wakes = 0;
-        while (read(m_wake_fd, &wakes, sizeof wakes) > 0) {
-        }
+        while (read(m_wake_fd, &wakes, sizeof wakes) > 0) { }
         m_last_pump_ms = 0; // whatever ended the wait is taken by the next poll
         return true;
     }

@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
+
 #include <X11/Xlib.h>
 #include <poll.h>
 

@@ -1,5 +1,6 @@
-// A cheap look at, and a wait on, the display connection, kept apart from the SDL backend since Xlib's macros
-// clash with the platform's names: whether pumping SDL's events could bring anything from it.
+// A cheap look at, and a wait on, the display connection, kept apart from the SDL backend since
+// Xlib's macros clash with the platform's names: whether pumping SDL's events could bring anything
+// from it.
 #pragma once
 
 struct SDL_Window;

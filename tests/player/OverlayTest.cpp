@@ -150,19 +150,19 @@ TEST_F(Overlay, LeavingFullScreenHidesTheExitHintAtOnce)
 
 namespace {
 
-// Pixels of the overlay's own surface that are not the key colour.
-int inked_pixels(HWND overlay)
-{
-    auto surface = platform::TestDesktop::the().capture_window(overlay);
-    if (!surface)
-        return -1;
-    constexpr std::uint32_t key = 0xFFFF00FF;
-    int inked = 0;
-    for (int y = 0; y < surface->height(); ++y)
-        for (int x = 0; x < surface->width(); ++x)
-            inked += surface->pixel(x, y) != key ? 1 : 0;
-    return inked;
-}
+    // Pixels of the overlay's own surface that are not the key colour.
+    int inked_pixels(HWND overlay)
+    {
+        auto surface = platform::TestDesktop::the().capture_window(overlay);
+        if (!surface)
+            return -1;
+        constexpr std::uint32_t key = 0xFFFF00FF;
+        int inked = 0;
+        for (int y = 0; y < surface->height(); ++y)
+            for (int x = 0; x < surface->width(); ++x)
+                inked += surface->pixel(x, y) != key ? 1 : 0;
+        return inked;
+    }
 
 } // namespace
 

@@ -466,7 +466,8 @@ bool MovieControl::drawn_matches(int width, int height) const
         && m_drawn->load_serial == m_load_serial && m_drawn->bg_color == m_bg_color;
 }
 
-bool MovieControl::draw_rows(Surface& surface, POINT origin, const RECT& rows, int width, int height)
+bool MovieControl::draw_rows(
+    Surface& surface, POINT origin, const RECT& rows, int width, int height)
 {
     // A Cairo surface over the window's own pixels where the client area shows, with the client's
     // (0,0) at `origin`: the frame is drawn straight into the window, with no buffer between.
@@ -482,7 +483,8 @@ bool MovieControl::draw_rows(Surface& surface, POINT origin, const RECT& rows, i
     CairoPtr cr(cairo_create(client));
     bool const drawn = cairo_status(cr.get()) == CAIRO_STATUS_SUCCESS;
     if (drawn) {
-        cairo_rectangle(cr.get(), rows.left, rows.top, rows.right - rows.left, rows.bottom - rows.top);
+        cairo_rectangle(
+            cr.get(), rows.left, rows.top, rows.right - rows.left, rows.bottom - rows.top);
         cairo_clip(cr.get());
         set_source_argb(cr.get(), background_argb());
         cairo_set_operator(cr.get(), CAIRO_OPERATOR_SOURCE);

@@ -237,9 +237,9 @@ TEST_F(MovieInputPaintTest, AFrameThatDidNotChangeIsNotDrawnAgain)
     RegisterClassW(&cover_class);
     RECT movie {};
     ::GetWindowRect(m_dialog->flash->m_hWnd, &movie);
-    HWND cover = CreateWindowExW(0, L"MovieCover", L"", WS_POPUP | WS_VISIBLE, movie.left,
-        movie.top, movie.right - movie.left, movie.bottom - movie.top, nullptr, nullptr, nullptr,
-        nullptr);
+    HWND cover
+        = CreateWindowExW(0, L"MovieCover", L"", WS_POPUP | WS_VISIBLE, movie.left, movie.top,
+            movie.right - movie.left, movie.bottom - movie.top, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(cover, nullptr);
     pump();
     EXPECT_NE(desktop().screen_pixel(probe), shown) << "covered";

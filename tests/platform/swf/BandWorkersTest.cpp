@@ -31,8 +31,8 @@ TEST(BandWorkers, EveryBandIsDrawnOnceWhateverTheHelpersAndBands)
         unsigned helpers;
         unsigned bands;
     };
-    for (Case const c : { Case { 0, 5 }, Case { 1, 1 }, Case { 1, 8 }, Case { 3, 2 },
-             Case { 7, 8 }, Case { 7, 40 }, Case { 20, 8 } }) {
+    for (Case const c : { Case { 0, 5 }, Case { 1, 1 }, Case { 1, 8 }, Case { 3, 2 }, Case { 7, 8 },
+             Case { 7, 40 }, Case { 20, 8 } }) {
         SCOPED_TRACE(::testing::Message() << c.helpers << " helpers, " << c.bands << " bands");
         BandWorkers workers(c.helpers);
         for (int job = 0; job < 50; ++job)

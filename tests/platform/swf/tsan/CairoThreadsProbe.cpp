@@ -47,6 +47,7 @@ int main()
     draw_pictures(pixels[0].data());
     for (std::thread& thread : threads)
         thread.join();
-    std::printf("%d threads drew %d pictures each, sharing no Cairo object\n", k_threads, k_pictures);
+    std::printf(
+        "%d threads drew %d pictures each, sharing no Cairo object\n", k_threads, k_pictures);
     return 0;
 }
