@@ -1,4 +1,5 @@
 #include "platform/sdl/X11Focus.h"
+#include "platform/sdl/XInputCheck.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -40,15 +41,6 @@ namespace {
         Display* m_display;
         XErrorHandler m_previous;
     };
-
-    Display* x_display_of(SDL_Window* window)
-    {
-        SDL_SysWMinfo info;
-        SDL_VERSION(&info.version);
-        if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
-            return nullptr;
-        return info.info.x11.display;
-    }
 
     bool has_window_manager(Display* display)
     {
@@ -97,7 +89,7 @@ void FocusHandBack::remember(SDL_Window* window)
 {
     if (m_remembered)
         return;
-    Display* display = x_display_of(window);
+    auto* display = static_cast<Display*>(x_display_of(window));
     if (!display)
         return;
     m_remembered = true;
