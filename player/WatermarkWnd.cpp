@@ -160,15 +160,12 @@ BOOL CWatermarkWnd::OnEraseBkgnd(CDC*)
 
 BOOL CWatermarkWnd::EnsureBuffer(CDC* pDC, int width, int height)
 {
-    if (m_buffer.GetSafeHandle() && m_nBufferWidth == width && m_nBufferHeight == height)
+    BITMAP kept {};
+    if (m_buffer.GetSafeHandle() && m_buffer.GetBitmap(&kept) && kept.bmWidth == width
+        && kept.bmHeight == height)
         return TRUE;
     m_buffer.DeleteObject();
-    m_nBufferWidth = m_nBufferHeight = 0;
-    if (!m_buffer.CreateCompatibleBitmap(pDC, width, height))
-        return FALSE;
-    m_nBufferWidth = width;
-    m_nBufferHeight = height;
-    return TRUE;
+    return m_buffer.CreateCompatibleBitmap(pDC, width, height);
 }
 
 void CWatermarkWnd::OnPaint()
@@ -187,7 +184,6 @@ void CWatermarkWnd::OnPaint()
             [&clip](const auto& item) { return item->m_bVisible && item->meets_clip(clip); })) {
         dc.FillSolidRect(&paint, WATERMARK_KEY_COLOUR);
         m_buffer.DeleteObject();
-        m_nBufferWidth = m_nBufferHeight = 0;
         return;
     }
     CDC memDC;

@@ -56,6 +56,4 @@ private:
     BOOL EnsureBuffer(CDC* pDC, int width, int height);
 
     CBitmap m_buffer;
-    int m_nBufferWidth { 0 };
-    int m_nBufferHeight { 0 };
 };

@@ -150,12 +150,11 @@ namespace {
         return record;
     }
 
-    // True when the run's process is gone: the system booted since, or no process has its number,
-    // or another process, started later, has it now. A run whose number belongs to another pid
-    // namespace cannot be judged from here, and is not over.
-    bool run_is_over(const RunRecord& record)
+    // True when the run's process is gone: the system booted since (`self` is this run), or no
+    // process has its number, or another process, started later, has it now. A run whose number
+    // belongs to another pid namespace cannot be judged from here, and is not over.
+    bool run_is_over(const RunRecord& record, const RunRecord& self)
     {
-        const RunRecord self = this_run();
         if (record.boot != "-" && self.boot != "-" && record.boot != self.boot)
             return true;
         if (record.pid_space != self.pid_space)
@@ -418,6 +417,7 @@ std::string temp_folder_problem()
 void remove_folders_of_ended_runs()
 {
     const std::string prefix = user_prefix();
+    const RunRecord self = this_run();
     for (const std::string& base : folder_bases()) {
         const int base_fd = open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (base_fd < 0)
@@ -436,12 +436,9 @@ void remove_folders_of_ended_runs()
                 continue;
             // A folder without a whole record is one being made, or not ours to judge.
             const auto record = read_record(fd);
-            const bool over = record && run_is_over(*record);
-            if (over)
-                remove_contents(fd, 0);
             close(fd);
-            if (over)
-                unlinkat(base_fd, name.c_str(), AT_REMOVEDIR);
+            if (record && run_is_over(*record, self))
+                remove_folder(base_fd, name.c_str());
         }
         close(base_fd);
     }

@@ -401,9 +401,15 @@ bool SdlBackend::input_may_be_waiting()
     if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)
         || SDL_GetTicks64() - m_last_pump_ms >= k_pump_interval_ms)
         return true;
+    void* display = x_display();
+    return !display || x_input_may_be_waiting(display);
+}
+
+void* SdlBackend::x_display()
+{
     if (!m_x_display && !m_windows.empty())
         m_x_display = x_display_of(m_windows.begin()->second.get());
-    return !m_x_display || x_input_may_be_waiting(m_x_display);
+    return m_x_display;
 }
 
 void SdlBackend::poll_events(std::vector<InputEvent>& out)
@@ -424,12 +430,10 @@ bool SdlBackend::wait_events(int timeout_ms)
 {
     if (!m_pending.empty())
         return true;
-    if (!m_x_display && !m_windows.empty())
-        m_x_display = x_display_of(m_windows.begin()->second.get());
-    if (m_x_display && m_wake_fd >= 0) {
+    if (void* display = x_display(); display && m_wake_fd >= 0) {
         if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT))
             return true;
-        if (!x_wait_for_input(m_x_display, m_wake_fd, timeout_ms)) {
+        if (!x_wait_for_input(display, m_wake_fd, timeout_ms)) {
             m_last_pump_ms = SDL_GetTicks64(); // nothing came: nothing for SDL to do either
             return false;
         }

@@ -88,6 +88,8 @@ private:
     void translate_window_event(const SDL_Event& event, std::vector<InputEvent>& out) const;
     // Whether pumping SDL's events could bring anything now; see poll_events().
     bool input_may_be_waiting();
+    // The X11 driver's connection, taken from the first window; null before one or off X11.
+    void* x_display();
 
     std::uint32_t m_wake_event_type { 0 };
     std::atomic<bool> m_wake_pending { false }; // one wake event in SDL's queue at most

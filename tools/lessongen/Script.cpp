@@ -377,10 +377,12 @@ namespace {
 
     // A move has just added its beats from `first_beat` on. Under a caption written for it (since
     // the last beat) it stays as it is; under an older one it takes the words written after it.
+    // Either way the caption has now been shown.
     void ScriptParser::moved(size_t first_beat, std::optional<BoardPoint> cross)
     {
         bool in_sequence = std::exchange(m_after_move, true);
-        if (m_caption_fresh || first_beat >= m_scene->beats.size())
+        bool own_caption = std::exchange(m_caption_fresh, false);
+        if (own_caption || first_beat >= m_scene->beats.size())
             return;
         m_move_words = MoveWords { first_beat, m_line, cross, false, false, in_sequence, 0 };
     }
@@ -542,7 +544,6 @@ namespace {
         played.new_stone = target[0];
         m_scene->beats.push_back({ played, m_pace_frames, m_line, 0 });
         moved(first_beat, std::nullopt);
-        m_caption_fresh = false;
         return true;
     }
 
@@ -570,7 +571,6 @@ namespace {
         shown.stones = m_state.stones;
         m_scene->beats.push_back({ shown, std::max(6, m_pace_frames / 2), m_line, 0 });
         moved(first_beat, target[0]);
-        m_caption_fresh = false;
         return true;
     }
 
